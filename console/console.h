@@ -1,0 +1,44 @@
+#pragma once
+// The console: the cell model, realised on a terminal or as a text stream when redirected.
+
+#include <cstdint>
+#include <string>
+
+#include "console/cell_screen.h"
+#include "console/terminal_painter.h"
+#include "textio/text_ops.h"
+
+namespace quill {
+
+enum class ConsoleKind {
+  Model,     // cells only: nothing leaves the process (tests)
+  Terminal,  // the model painted onto the terminal at about 30 frames a second
+  Stream,    // standard output redirected: the text with CR LF line ends
+};
+
+struct Console {
+  ConsoleKind kind = ConsoleKind::Model;
+  CellScreen screen;
+  TerminalPainter painter;
+  std::string pending;  // bytes not yet written to standard output
+  int streamColumn = 1;  // the redirected stream's own column, 81 after a full row
+  bool outputFailed = false;  // a failed write to standard output stops further writes
+};
+
+// Terminal when standard output is one, else Stream. Sets up frames and Ctrl-C restore.
+void openConsole(Console& console);
+// Paints the last frame or writes what is pending; resets the terminal's attributes.
+void finishConsole(Console& console);
+
+void clearScreen(Console& console);
+void setColour(Console& console, int foreground, int background);
+void placeCursor(Console& console, int row, int column);
+// Writes a text item under the fit rule.
+void putText(Console& console, const Text& text);
+// Writes a printed number (number text and one blank) under the fit rule.
+void putNumber(Console& console, float value);
+void putNumber(Console& console, std::int64_t value);
+// Ends the current line.
+void endLine(Console& console);
+
+}  // namespace quill

@@ -1,0 +1,97 @@
+#include "textio/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace quill {
+namespace {
+
+struct NumberCase {
+  float value;
+  const char* text;
+  const char* item;
+};
+
+// Number text and work-file item, value by value. The printed number is the text and a blank.
+TEST(NumberTextTest, SingleForms) {
+  const NumberCase cases[] = {
+      {0.0f, " 0", "0"},
+      {-0.0f, " 0", "0"},
+      {1.0f, " 1", "1"},
+      {-1.0f, "-1", "-1"},
+      {0.5f, " .5", ".5"},
+      {-0.25f, "-.25", "-.25"},
+      {1234.5f, " 1234.5", "1234.5"},
+      {1234567.0f, " 1234567", "1234567"},
+      {1234568.5f, " 1234569", "1234569"},  // an eighth digit 5 rounds up, never to even
+      {1.9999999f, " 2", "2"},               // the carry leaves the first digit
+      {10000000.0f, " 1E+07", "1E+07"},
+      {12345678.0f, " 1.234568E+07", "1.234568E+07"},
+      {16777216.0f, " 1.677722E+07", "1.677722E+07"},
+      {0.1f, " .1", ".1"},
+      {0.0000001f, " .0000001", ".0000001"},
+      {0.00000001f, " 1E-08", "1E-08"},
+      {0.0000012f, " .0000012", ".0000012"},
+      {0.1234567f, " .1234567", ".1234567"},
+      {0.01234567f, " 1.234567E-02", "1.234567E-02"},
+      {2.0f / 3.0f, " .6666667", ".6666667"},
+      {-0.00001f, "-.00001", "-.00001"},
+      {1e20f, " 1E+20", "1E+20"},
+      {12000.0f, " 12000", "12000"},
+      {12.34f, " 12.34", "12.34"},
+      {0.001f, " .001", ".001"},
+      {-1.5f, "-1.5", "-1.5"},
+      {405120.0f, " 405120", "405120"},
+      {9999999.0f, " 9999999", "9999999"},
+      {9999999.5f, " 1E+07", "1E+07"},  // the carry raises the exponent
+      {99999992.0f, " 9.999999E+07", "9.999999E+07"},
+      {3.4028235e38f, " 3.402823E+38", "3.402823E+38"},
+      {1.4e-45f, " 1.401298E-45", "1.401298E-45"},  // the smallest subnormal
+  };
+  for (const NumberCase& c : cases) {
+    EXPECT_EQ(numberText(c.value), c.text) << c.value;
+    EXPECT_EQ(printedNumber(c.value), std::string(c.text) + " ") << c.value;
+    EXPECT_EQ(workItemText(c.value), c.item) << c.value;
+  }
+}
+
+// Where the eighth digit is 4 and 9s follow, rounding to eight digits first would carry into
+// the eighth and then round up; only the eighth digit of the exact expansion counts.
+TEST(NumberTextTest, OnlyTheEighthDigitDecides) {
+  struct BitsCase {
+    std::uint32_t bits;
+    const char* text;
+  };
+  const BitsCase cases[] = {
+      {0x3f803d8e, " 1.001878"},  // exactly 1.0018784999847412109375
+      {0x3f80101b, " 1.000491"},  // exactly 1.00049149990081787109375
+  };
+  for (const BitsCase& c : cases) {
+    float v;
+    std::memcpy(&v, &c.bits, sizeof v);
+    EXPECT_EQ(numberText(v), c.text) << std::hex << c.bits;
+  }
+}
+
+TEST(NumberTextTest, Integers) {
+  EXPECT_EQ(numberText(std::int32_t{0}), " 0");
+  EXPECT_EQ(numberText(std::int32_t{405120}), " 405120");
+  EXPECT_EQ(numberText(std::int32_t{-5}), "-5");
+  EXPECT_EQ(numberText(std::int32_t{2147483647}), " 2147483647");
+  EXPECT_EQ(numberText(std::int32_t{-2147483647 - 1}), "-2147483648");
+  EXPECT_EQ(numberText(std::int64_t{123456789012}), " 123456789012");
+  EXPECT_EQ(printedNumber(std::int64_t{13}), " 13 ");
+}
+
+TEST(NumberTextTest, WholeNumberHalvesToEven) {
+  EXPECT_EQ(wholeNumber(2.5f), 2);
+  EXPECT_EQ(wholeNumber(3.5f), 4);
+  EXPECT_EQ(wholeNumber(-2.5f), -2);
+  EXPECT_EQ(wholeNumber(2.4f), 2);
+  EXPECT_EQ(wholeNumber(-2.6f), -3);
+}
+
+}  // namespace
+}  // namespace quill

@@ -1,0 +1,35 @@
+#pragma once
+// Helpers shared by the tests: scratch folders, file contents, screen rows.
+
+#include <string>
+
+#include "console/cell_screen.h"
+
+namespace quill::test {
+
+// A new empty folder under the system's temporary folder, removed when the object goes.
+struct ScratchDir {
+  ScratchDir();
+  ~ScratchDir();
+  std::string path;
+  std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+void writeFile(const std::string& path, const std::string& bytes);
+std::string readFile(const std::string& path);
+bool fileExists(const std::string& path);
+
+
+// The characters of a screen row, columns 1 to 80.
+std::string rowText(const CellScreen& screen, int row);
+// The characters of a row from column from, for count columns.
+std::string cellsText(const CellScreen& screen, int row, int from, int count);
+
+// Sets the current directory for the object's lifetime.
+struct CurrentDirectory {
+  explicit CurrentDirectory(const std::string& dir);
+  ~CurrentDirectory();
+  std::string previous;
+};
+
+}  // namespace quill::test

@@ -1,0 +1,62 @@
+#pragma once
+// The numbered file handles 1 to 255: open, close, buffered byte input and output.
+
+#include <sys/types.h>
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "textio/text_ops.h"
+
+namespace quill {
+
+enum class FileMode { Read, Write, Append };
+
+// One open handle. Reads and writes go through its buffer; logs are never loaded whole.
+struct OpenFile {
+  int fd = -1;
+  FileMode mode = FileMode::Read;
+  std::vector<unsigned char> buffer;
+  size_t pos = 0;  // read: next unread byte of the buffer
+  size_t len = 0;  // read: bytes in the buffer; write: bytes waiting to be written
+  bool endOfData = false;  // read: a byte 26 or the end of the file was met
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+struct FileTable {
+  std::array<std::unique_ptr<OpenFile>, 256> handles;
+};
+
+// Opens a DOS file name as handle 1 to 255 in the mode; a failed open leaves it closed.
+void openFile(FileTable& files, const Text& name, int handle, FileMode mode);
+// Writes what is pending and closes the handle; a closed handle is left alone.
+void closeFile(FileTable& files, int handle);
+// Closes every open handle, all of them even when one fails; then reports the first failure.
+void closeAllFiles(FileTable& files);
+
+// The handle open for reading (errors 52, 62 as the read operations give them).
+OpenFile& readHandle(FileTable& files, int handle);
+// Appends bytes to a handle open for write or append (errors 52, 54).
+void writeBytes(FileTable& files, int handle, const char* data, size_t size);
+
+// Buffered byte input for the field reader. peekByte gives -1 at end of data.
+bool refillBuffer(OpenFile& file);
+inline int peekByte(OpenFile& file) {
+  if (file.pos == file.len && (file.endOfData || !refillBuffer(file))) return -1;
+  unsigned char c = file.buffer[file.pos];
+  if (c == 26) {
+    file.endOfData = true;  // the end-of-file mark ends the data for good
+    file.pos = file.len;
+    return -1;
+  }
+  return c;
+}
+inline void skipByte(OpenFile& file) { ++file.pos; }
+
+// True when the file system object behind handle is the same as the one at hostPath.
+bool sameFile(const OpenFile& file, const std::string& hostPath);
+
+}  // namespace quill

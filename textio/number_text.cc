@@ -1,0 +1,113 @@
+#include "textio/number_text.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace quill {
+
+namespace {
+
+// The leading significant digits of a positive finite value, exact (never rounded), and the
+// power of ten of the first digit. Only eight digits are ever needed.
+struct LeadingDigits {
+  char digits[9];  // eight digits, zero-padded on the right
+  int firstPower;
+};
+
+LeadingDigits leadingDigits(float magnitude) {
+  LeadingDigits out{};
+  char all[200];
+  int count = 0;
+  if (magnitude < 18446744073709551616.0f && magnitude == std::floor(magnitude)) {
+    // Whole values (nearly every count and size) skip the slow exact conversion.
+    std::uint64_t n = static_cast<std::uint64_t>(magnitude);
+    char rev[24];
+    while (n) {
+      rev[count++] = static_cast<char>('0' + n % 10);
+      n /= 10;
+    }
+    for (int i = 0; i < count; ++i) all[i] = rev[count - 1 - i];
+    out.firstPower = count - 1;
+  } else {
+    // 112 significant digits hold the exact expansion of every single, subnormals included,
+    // so the C library's conversion rounds nothing here.
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "%.111e", static_cast<double>(magnitude));
+    const char* p = buf;
+    for (; *p && *p != 'e'; ++p)
+      if (*p >= '0' && *p <= '9') all[count++] = *p;
+    out.firstPower = std::atoi(p + 1);
+  }
+  for (int i = 0; i < 8; ++i) out.digits[i] = i < count ? all[i] : '0';
+  return out;
+}
+
+void appendDigits(Text& out, std::uint64_t n) {
+  char rev[24];
+  int count = 0;
+  do {
+    rev[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n);
+  while (count) out += rev[--count];
+}
+
+}  // namespace
+
+Text numberText(float value) {
+  Text out(1, std::signbit(value) && value != 0.0f ? '-' : ' ');
+  if (value == 0.0f) return out + '0';
+  if (std::isnan(value)) return out + "NaN";
+  if (std::isinf(value)) return out + "Inf";
+  LeadingDigits lead = leadingDigits(std::fabs(value));
+
+  // Cut after the seventh digit; the eighth alone decides whether the seventh goes up.
+  std::uint32_t d = 0;
+  for (int i = 0; i < 7; ++i) d = d * 10 + static_cast<std::uint32_t>(lead.digits[i] - '0');
+  int power = lead.firstPower;
+  if (lead.digits[7] >= '5' && ++d == 10000000) {
+    d = 1000000;
+    ++power;
+  }
+  int e = power - 6;  // value = d * 10^e
+  while (d % 10 == 0) {
+    d /= 10;
+    ++e;
+  }
+  Text digits;
+  appendDigits(digits, d);
+  int k = static_cast<int>(digits.size());
+
+  if (e < -7 || e > 7 || e + k > 7) {
+    out += digits[0];
+    if (k > 1) out += '.' + digits.substr(1);
+    int exponent = e + k - 1;
+    out += exponent < 0 ? "E-" : "E+";
+    int mag = exponent < 0 ? -exponent : exponent;
+    if (mag < 10) out += '0';
+    appendDigits(out, static_cast<std::uint64_t>(mag));
+    return out;
+  }
+  int p = e + k;  // digits before the decimal point
+  if (p > 0 && e >= 0) return out + digits + Text(static_cast<size_t>(e), '0');
+  if (p > 0) return out + digits.substr(0, static_cast<size_t>(p)) + '.' + digits.substr(static_cast<size_t>(p));
+  return out + '.' + Text(static_cast<size_t>(-p), '0') + digits;
+}
+
+Text numberText(std::int64_t value) {
+  Text out(1, value < 0 ? '-' : ' ');
+  std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  appendDigits(out, magnitude);
+  return out;
+}
+
+Text workItemText(float value) {
+  Text text = numberText(value);
+  return text[0] == ' ' ? text.substr(1) : text;
+}
+
+std::int64_t wholeNumber(float value) {
+  return static_cast<std::int64_t>(std::nearbyint(static_cast<double>(value)));
+}
+
+}  // namespace quill

@@ -1,0 +1,26 @@
+#pragma once
+// Number text: how a single or an integer becomes text in files and on the screen.
+
+#include <cstdint>
+
+#include "textio/text_ops.h"
+
+namespace quill {
+
+// Sign position (blank or "-") and at most seven significant digits, exponent form beyond.
+Text numberText(float value);
+// Sign position and every decimal digit; never the exponent form.
+Text numberText(std::int64_t value);
+inline Text numberText(std::int32_t value) { return numberText(static_cast<std::int64_t>(value)); }
+
+// A printed number: the number text followed by one blank.
+inline Text printedNumber(float value) { return numberText(value) + ' '; }
+inline Text printedNumber(std::int64_t value) { return numberText(value) + ' '; }
+
+// A number item of a work-file line: the number text without its sign position's blank.
+Text workItemText(float value);
+
+// The nearest whole number, halves to the even neighbour (2.5 gives 2, -2.5 gives -2).
+std::int64_t wholeNumber(float value);
+
+}  // namespace quill
