@@ -38,7 +38,7 @@ void onInterrupt(int sig) {
 
 void writeOut(Console& console, const char* data, size_t size) {
   while (size && !console.outputFailed) {
-    ssize_t n = write(STDOUT_FILENO, data, size);
+    ssize_t n = write(console.outputFd, data, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       console.outputFailed = true;  // the screen is not a file: losing it never stops the run
@@ -119,7 +119,7 @@ void setFrameTimer(long microseconds) {
 
 void openConsole(Console& console) {
   signal(SIGPIPE, SIG_IGN);  // a closed pipe on standard output must not end the run
-  console.kind = isatty(STDOUT_FILENO) ? ConsoleKind::Terminal : ConsoleKind::Stream;
+  console.kind = isatty(console.outputFd) ? ConsoleKind::Terminal : ConsoleKind::Stream;
   if (console.kind != ConsoleKind::Terminal) return;
   setHandler(SIGALRM, onFrameTimer);
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) setHandler(sig, onInterrupt);

@@ -23,9 +23,10 @@ struct Console {
   std::string pending;  // bytes not yet written to standard output
   int streamColumn = 1;  // the redirected stream's own column, 81 after a full row
   bool outputFailed = false;  // a failed write to standard output stops further writes
+  int outputFd = 1;  // standard output; tests point it elsewhere
 };
 
-// Terminal when standard output is one, else Stream. Sets up frames and Ctrl-C restore.
+// Terminal when outputFd is one, else Stream. Sets up frames and Ctrl-C restore.
 void openConsole(Console& console);
 // Paints the last frame or writes what is pending; resets the terminal's attributes.
 void finishConsole(Console& console);

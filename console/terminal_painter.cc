@@ -30,7 +30,7 @@ std::string paintFrame(TerminalPainter& painter, const CellScreen& screen) {
       const Cell& cell = screen.at(r, c);
       Cell& shown = painter.shown[static_cast<size_t>((r - 1) * kScreenColumns + c - 1)];
       if (painter.shownValid && shown == cell) continue;
-      if (out.empty()) out = "\x1b[?25l";
+      if (out.empty()) out = painter.shownValid ? "\x1b[?25l" : "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
       if (termRow != r || termColumn != c) appendCursor(out, r, c);
       if (painter.attribute != cell.attribute) {
         out += attributeSgr(cell.attribute);

@@ -6,12 +6,12 @@ namespace quill {
 
 namespace {
 
-constexpr const char* kCreditLine = "Written by Orrin T. Vantreese for the sysops of the world";
+constexpr const char* kCreditLine = "Written by Orrin T. Vantreese";
 constexpr const char* kBoardLine = "The Lamplighter's Exchange BBS";
-constexpr const char* kTelephone = "(555) 555-0142  1200/2400/9600 baud, 24 hours";
+constexpr const char* kTelephone = "(555) 555-0142";
 constexpr const char* kStreetLine = "4417 Quarry Hill Road, Suite 12";
 constexpr const char* kTownLine = "Millbrook Falls, OH 45999";
-constexpr const char* kTelephoneLine = "Data: (555) 555-0142";
+constexpr const char* kTelephoneLine = "Data: (555) 555-0142  2400 baud, 24 hrs";
 
 void line(Console& console, const Text& text) {
   putText(console, text);

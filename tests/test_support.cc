@@ -52,3 +52,54 @@ CurrentDirectory::CurrentDirectory(const std::string& dir) {
 CurrentDirectory::~CurrentDirectory() { std::filesystem::current_path(previous); }
 
 }  // namespace quill::test
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "console/cp437_glyphs.h"
+
+namespace quill::test {
+
+std::string screenDump(const CellScreen& screen) {
+  std::string out;
+  for (int r = 1; r <= kScreenRows; ++r) {
+    for (int c = 1; c <= kScreenColumns; ++c) out += cp437Utf8(screen.at(r, c).character);
+    out += '\n';
+  }
+  for (int r = 1; r <= kScreenRows; ++r) {
+    for (int c = 1; c <= kScreenColumns; ++c) {
+      char hex[3];
+      std::snprintf(hex, sizeof hex, "%02x", screen.at(r, c).attribute);
+      out += hex;
+    }
+    out += '\n';
+  }
+  out += "cursor " + std::to_string(screen.row) + " " + std::to_string(screen.column) + "\n";
+  out += "colour " + std::to_string(screen.foreground) + " " + std::to_string(screen.background) + "\n";
+  return out;
+}
+
+void copyFiles(const std::string& from, const std::string& to) {
+  for (const auto& entry : std::filesystem::directory_iterator(from))
+    if (entry.is_regular_file())
+      std::filesystem::copy_file(entry.path(), std::filesystem::path(to) / entry.path().filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
+}
+
+std::vector<std::string> listFiles(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+int runBinary(const std::string& dir, const std::string& stdoutPath) {
+  std::string command = "cd '" + dir + "' && '" QUILL_BINARY "' > '" + stdoutPath + "' 2>&1 < /dev/null";
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace quill::test

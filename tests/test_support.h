@@ -2,6 +2,7 @@
 // Helpers shared by the tests: scratch folders, file contents, screen rows.
 
 #include <string>
+#include <vector>
 
 #include "console/cell_screen.h"
 
@@ -31,5 +32,21 @@ struct CurrentDirectory {
   ~CurrentDirectory();
   std::string previous;
 };
+
+}  // namespace quill::test
+
+namespace quill::test {
+
+// The screen as text: 25 rows of CP437 glyphs in UTF-8, 25 rows of two hex digits of
+// attribute per cell, then the cursor and the current colour.
+std::string screenDump(const CellScreen& screen);
+
+// Copies the files of one folder into another (not recursive).
+void copyFiles(const std::string& from, const std::string& to);
+// The names of the files in a folder, sorted.
+std::vector<std::string> listFiles(const std::string& dir);
+
+// Runs the quill executable in dir with standard output to stdoutPath; returns the exit status.
+int runBinary(const std::string& dir, const std::string& stdoutPath);
 
 }  // namespace quill::test
