@@ -80,7 +80,7 @@ float numberFromField(const Text& field) {
   // Rounded once, straight from the decimal text, to the nearest single.
   float value = std::strtof(number.c_str(), nullptr);
   if (std::isinf(value)) raiseError(6);
-  if (i < s.size()) checkTypeMark(s[i], static_cast<double>(value));
+  if (i < s.size()) checkTypeMark(s[i], std::strtod(number.c_str(), nullptr));  // as written
   return value;
 }
 

@@ -1,0 +1,66 @@
+#include "textio/dos_name.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/test_support.h"
+#include "textio/run_error.h"
+
+namespace quill {
+namespace {
+
+int errorOf(const Text& name) {
+  try {
+    hostPath(name);
+  } catch (const RunError& e) {
+    return e.number;
+  }
+  return 0;
+}
+
+TEST(DosNameTest, SeparatorsAndDrives) {
+  test::ScratchDir dir;
+  test::CurrentDirectory here(dir.path);
+  EXPECT_EQ(hostPath("C:\\RBBS\\UPLOAD.WHO"), "/RBBS/UPLOAD.WHO");
+  EXPECT_EQ(hostPath("C:UPLOAD.WHO"), "UPLOAD.WHO");
+  EXPECT_EQ(hostPath("d:/rbbs/x"), "/rbbs/x");
+  EXPECT_EQ(hostPath("LOGS\\UP.WHO"), "LOGS/UP.WHO");
+  EXPECT_EQ(hostPath("..\\UP.WHO"), "../UP.WHO");
+  EXPECT_EQ(hostPath("A\\\\B"), "A/B");
+  EXPECT_EQ(hostPath("BULLET1"), "BULLET1");
+}
+
+// A component missing in its exact case is found ignoring case; new names stay as written.
+TEST(DosNameTest, CaseInsensitiveMatch) {
+  test::ScratchDir dir;
+  test::CurrentDirectory here(dir.path);
+  std::filesystem::create_directory("Logs");
+  test::writeFile("Logs/upload.who", "");
+  test::writeFile("Bullet1", "");
+  EXPECT_EQ(hostPath("C:LOGS\\UPLOAD.WHO"), "Logs/upload.who");
+  EXPECT_EQ(hostPath("bullet1"), "Bullet1");
+  EXPECT_EQ(hostPath("LOGS\\NEW.TXT"), "Logs/NEW.TXT");
+  EXPECT_EQ(hostPath("NEWDIR\\NEW.TXT"), "NEWDIR/NEW.TXT");
+  test::writeFile("BULLET1", "");  // the exact case wins
+  EXPECT_EQ(hostPath("BULLET1"), "BULLET1");
+}
+
+TEST(DosNameTest, RefusedNames) {
+  const struct {
+    Text name;
+    int error;
+  } cases[] = {
+      {"", 52},         {"A*", 64},       {"A?", 64},         {"A\"B", 64},
+      {"A+B", 64},      {"A,B", 64},      {"A;B", 64},        {"A<B", 64},
+      {"A=B", 64},      {"A>B", 64},      {"A[B", 64},        {"A]B", 64},
+      {"A|B", 64},      {"A\tB", 64},     {Text("A\0B", 3), 64}, {"A\x7f", 64},
+      {"CONS:", 64},    {"SCRN:", 64},    {"LPT1:", 64},      {"COM1:", 64},
+      {"C:\\A:B", 64},  {"C:", 64},       {"1:X", 64},        {"C:\\X", 0},
+      {"A B.TXT", 0},   {"\xE9T\xE9", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(errorOf(c.name), c.error) << c.name;
+}
+
+}  // namespace
+}  // namespace quill

@@ -1,0 +1,132 @@
+#include "textio/file_table.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "tests/test_support.h"
+#include "textio/field_reader.h"
+#include "textio/file_items.h"
+#include "textio/run_error.h"
+
+namespace quill {
+namespace {
+
+using test::readFile;
+using test::ScratchDir;
+using test::writeFile;
+
+template <typename Fn>
+int errorOf(Fn fn) {
+  try {
+    fn();
+  } catch (const RunError& e) {
+    return e.number;
+  }
+  return 0;
+}
+
+TEST(FileTableTest, WriteThenReadBack) {
+  ScratchDir dir;
+  FileTable files;
+  openFile(files, dir.file("OUT"), 2, FileMode::Write);
+  putText(files, 2, "abc");
+  putNumber(files, 2, 12.0f);
+  putNumber(files, 2, -3.0f);
+  endLine(files, 2);
+  putRecord(files, 2, {Text("JANE ROE"), 3.0f, 405120.0f});
+  putRecord(files, 2, {Text(""), -1.5f, 0.5f});
+  closeFile(files, 2);
+  EXPECT_EQ(readFile(dir.file("OUT")), "abc 12 -3 \r\n\"JANE ROE\",3,405120\r\n\"\",-1.5,.5\r\n");
+  // A file opened for write and closed without output is empty.
+  openFile(files, dir.file("OUT"), 2, FileMode::Write);
+  closeFile(files, 2);
+  EXPECT_EQ(readFile(dir.file("OUT")), "");
+}
+
+// Appending starts at the first byte 26 among the last 128 bytes, else at the end.
+TEST(FileTableTest, AppendModes) {
+  struct Case {
+    std::string before, written, after;
+  };
+  std::string longTail = "x\x1a" + std::string(200, 'y');  // the 26 lies before the last 128
+  const Case cases[] = {
+      {"abc\x1a", "de", "abcde"},
+      {"abc\x1a\x1a", "d", "abcd\x1a"},
+      {"abc", "de", "abcde"},
+      {"", "de", "de"},
+      {longTail, "z", longTail + "z"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    writeFile(dir.file("B"), c.before);
+    FileTable files;
+    openFile(files, dir.file("B"), 3, FileMode::Append);
+    putText(files, 3, c.written);
+    closeFile(files, 3);
+    EXPECT_EQ(readFile(dir.file("B")), c.after);
+  }
+  ScratchDir dir;  // a missing file is created
+  FileTable files;
+  openFile(files, dir.file("NEW"), 3, FileMode::Append);
+  putText(files, 3, "n");
+  closeAllFiles(files);
+  EXPECT_EQ(readFile(dir.file("NEW")), "n");
+}
+
+TEST(FileTableTest, HandleErrors) {
+  ScratchDir dir;
+  writeFile(dir.file("IN"), "a,b");
+  FileTable files;
+  EXPECT_EQ(errorOf([&] { openFile(files, dir.file("IN"), 0, FileMode::Read); }), 52);
+  EXPECT_EQ(errorOf([&] { openFile(files, dir.file("IN"), 256, FileMode::Read); }), 52);
+  EXPECT_EQ(errorOf([&] { readTextField(files, 1); }), 52);
+  EXPECT_EQ(errorOf([&] { atEnd(files, 9); }), 52);
+  EXPECT_EQ(errorOf([&] { closeFile(files, 7); }), 0);  // closing a closed handle does nothing
+  openFile(files, dir.file("IN"), 1, FileMode::Read);
+  EXPECT_EQ(errorOf([&] { openFile(files, dir.file("IN"), 1, FileMode::Read); }), 55);
+  EXPECT_EQ(errorOf([&] { putText(files, 1, "x"); }), 54);
+  // A file open under another number cannot be opened for write or append.
+  EXPECT_EQ(errorOf([&] { openFile(files, dir.file("IN"), 2, FileMode::Write); }), 55);
+  EXPECT_EQ(errorOf([&] { openFile(files, dir.file("IN"), 2, FileMode::Append); }), 55);
+  EXPECT_EQ(readFile(dir.file("IN")), "a,b");  // refused before anything was cut
+  openFile(files, dir.file("OUT"), 2, FileMode::Write);
+  EXPECT_EQ(errorOf([&] { readTextField(files, 2); }), 62);
+  EXPECT_EQ(errorOf([&] { atEnd(files, 2); }), 54);
+  closeAllFiles(files);
+  // Closed numbers may be opened again.
+  openFile(files, dir.file("IN"), 1, FileMode::Read);
+  EXPECT_EQ(readTextField(files, 1), "a");
+}
+
+TEST(FileTableTest, OpenErrorsMapToTheTable) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.file("SUB"));
+  FileTable files;
+  EXPECT_EQ(errorOf([&] { openFile(files, dir.file("MISSING"), 1, FileMode::Read); }), 53);
+  EXPECT_EQ(errorOf([&] { openFile(files, dir.file("NODIR/X"), 1, FileMode::Read); }), 76);
+  EXPECT_EQ(errorOf([&] { openFile(files, dir.file("NODIR/X"), 2, FileMode::Write); }), 76);
+  EXPECT_EQ(errorOf([&] { openFile(files, dir.file("SUB"), 1, FileMode::Read); }), 75);
+  EXPECT_EQ(errorOf([&] { openFile(files, dir.file("SUB"), 2, FileMode::Write); }), 75);
+  EXPECT_EQ(errorOf([&] { openFile(files, dir.file("SUB"), 2, FileMode::Append); }), 75);
+  EXPECT_EQ(errorOf([&] { openFile(files, "", 1, FileMode::Read); }), 52);
+  EXPECT_EQ(errorOf([&] { openFile(files, "A*B", 1, FileMode::Read); }), 64);
+  EXPECT_EQ(errorOf([&] { openFile(files, "LPT1:", 2, FileMode::Write); }), 64);
+  for (int h = 1; h <= 255; ++h) EXPECT_FALSE(files.handles[static_cast<size_t>(h)]) << h;
+}
+
+// A short write is "Disk full"; the handle still closes, and close reports nothing twice.
+TEST(FileTableTest, DiskFull) {
+  FileTable files;
+  openFile(files, "/dev/full", 2, FileMode::Write);
+  putText(files, 2, "abc");
+  EXPECT_EQ(errorOf([&] { closeFile(files, 2); }), 61);
+  EXPECT_FALSE(files.handles[2]);
+  openFile(files, "/dev/full", 2, FileMode::Write);
+  EXPECT_EQ(errorOf([&] { putText(files, 2, std::string(1 << 20, 'x')); }), 61);
+  EXPECT_EQ(errorOf([&] { closeAllFiles(files); }), 0);
+}
+
+}  // namespace
+}  // namespace quill
