@@ -1,0 +1,88 @@
+#include "tally/ranking.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace quill {
+namespace {
+
+struct Slot {
+  Text name;
+  float files, bytes;
+  bool operator==(const Slot&) const = default;
+};
+
+UserTally tallyOf(const std::vector<Slot>& slots) {
+  UserTally t;
+  for (size_t i = 0; i < slots.size(); ++i) {
+    t.names[i] = slots[i].name;
+    t.fileCounts[i] = slots[i].files;
+    t.byteCounts[i] = slots[i].bytes;
+  }
+  t.userCount = static_cast<float>(slots.size());
+  return t;
+}
+
+std::vector<Slot> slotsOf(const UserTally& t) {
+  std::vector<Slot> slots;
+  for (size_t i = 0; i < static_cast<size_t>(t.userCount); ++i)
+    slots.push_back({t.names[i], t.fileCounts[i], t.byteCounts[i]});
+  return slots;
+}
+
+// The ranking as it was first written: full sweeps of neighbour exchanges until none happens.
+std::vector<Slot> rankBySweeps(std::vector<Slot> s, bool byFiles) {
+  auto key = [&](const Slot& x) { return byFiles ? x.files : x.bytes; };
+  for (bool exchanged = true; exchanged;) {
+    exchanged = false;
+    for (size_t i = 0; i + 1 < s.size(); ++i) {
+      if (key(s[i]) < key(s[i + 1]) || (key(s[i]) == key(s[i + 1]) && s[i + 1].bytes > s[i].bytes)) {
+        std::swap(s[i], s[i + 1]);
+        exchanged = true;
+      }
+    }
+  }
+  return s;
+}
+
+std::vector<Slot> ranked(const std::vector<Slot>& slots, const Text& letter) {
+  UserTally t = tallyOf(slots);
+  rankUsers(t, letter);
+  return slotsOf(t);
+}
+
+TEST(RankingTest, WorkedExamples) {
+  std::vector<Slot> slots = {{"Ann", 2, 500}, {"Bob", 3, 100}, {"Cid", 3, 900}};
+  EXPECT_EQ(ranked(slots, "F"), (std::vector<Slot>{{"Cid", 3, 900}, {"Bob", 3, 100}, {"Ann", 2, 500}}));
+  EXPECT_EQ(ranked(slots, "B"), (std::vector<Slot>{{"Cid", 3, 900}, {"Ann", 2, 500}, {"Bob", 3, 100}}));
+  // Only the exact text F ranks by files: b, Files and the empty text rank by bytes.
+  for (const char* letter : {"b", "Files", "", "f"})
+    EXPECT_EQ(ranked(slots, letter), ranked(slots, "B")) << letter;
+  // Equal in key and bytes: the order of first appearance stays.
+  std::vector<Slot> ties = {{"X", 1, 5}, {"Y", 1, 5}, {"Z", 2, 1}};
+  EXPECT_EQ(ranked(ties, "F"), (std::vector<Slot>{{"Z", 2, 1}, {"X", 1, 5}, {"Y", 1, 5}}));
+  EXPECT_EQ(ranked({{"A", 1, 1}}, "F"), (std::vector<Slot>{{"A", 1, 1}}));
+  EXPECT_TRUE(ranked({}, "F").empty());
+}
+
+// The fast ranking gives exactly the sweeps' order on random tables full of ties, case-only
+// name differences, empty names, negative and fractional counts and signed zeros.
+TEST(RankingTest, SameOrderAsTheSweeps) {
+  std::mt19937 random(20261220);
+  const float values[] = {0.0f, -0.0f, 1, 2, 3, 2.5f, -1, 16777216, 1e7f, 7};
+  const Text names[] = {"ann", "ANN", "", "Bob", "SYSOP", "bob"};
+  for (int round = 0; round < 3000; ++round) {
+    size_t count = random() % 40;
+    std::vector<Slot> slots;
+    for (size_t i = 0; i < count; ++i)
+      slots.push_back({names[random() % 6] + std::to_string(i), values[random() % 10],
+                       values[random() % 10]});
+    for (bool byFiles : {true, false})
+      ASSERT_EQ(ranked(slots, byFiles ? "F" : "B"), rankBySweeps(slots, byFiles)) << round;
+  }
+}
+
+}  // namespace
+}  // namespace quill

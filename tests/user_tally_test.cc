@@ -1,0 +1,102 @@
+#include "tally/user_tally.h"
+
+#include <gtest/gtest.h>
+
+#include "textio/run_error.h"
+
+namespace quill {
+namespace {
+
+TEST(UserTallyTest, SlotsInOrderOfFirstRecord) {
+  UserTally t;
+  startTally(t);
+  tallyRecord(t, "Ann", 100);
+  tallyRecord(t, "Bob", 50);
+  tallyRecord(t, "Ann", 30);
+  tallyRecord(t, "Cid", 10);
+  finishTally(t);
+  EXPECT_EQ(t.names[0], "Ann");
+  EXPECT_EQ(t.fileCounts[0], 2);
+  EXPECT_EQ(t.byteCounts[0], 130);
+  EXPECT_EQ(t.names[1], "Bob");
+  EXPECT_EQ(t.byteCounts[1], 50);
+  EXPECT_EQ(t.names[2], "Cid");
+  EXPECT_EQ(t.userCount, 3);
+  EXPECT_EQ(t.recordCount, 4);
+  EXPECT_EQ(t.totalBytes, 190);
+}
+
+// Names match exactly: case-only differences and the empty name are users of their own.
+TEST(UserTallyTest, ExactNames) {
+  UserTally t;
+  startTally(t);
+  for (const char* name : {"ann", "ANN", "", "Ann", "", "ANN "}) tallyRecord(t, name, 1);
+  EXPECT_EQ(t.userCount, 5);
+  EXPECT_EQ(t.names[2], "");
+  EXPECT_EQ(t.fileCounts[2], 2);
+}
+
+// Sums are singles rounded as stored: 16,777,216 plus one byte stays 16,777,216.
+TEST(UserTallyTest, SinglePrecisionSums) {
+  UserTally t;
+  startTally(t);
+  tallyRecord(t, "A", 16777216);
+  tallyRecord(t, "A", 1);
+  EXPECT_EQ(t.byteCounts[0], 16777216.0f);
+  tallyRecord(t, "A", 3);  // 16777219 rounds to the even neighbour 16777220
+  EXPECT_EQ(t.byteCounts[0], 16777220.0f);
+}
+
+TEST(UserTallyTest, ThousandUsersThenError9) {
+  UserTally t;
+  startTally(t);
+  for (int i = 0; i < 1000; ++i) tallyRecord(t, "U" + std::to_string(i), 1);
+  tallyRecord(t, "U5", 1);  // a known user still counts
+  EXPECT_EQ(t.userCount, 1000);
+  try {
+    tallyRecord(t, "ONE TOO MANY", 1);
+    FAIL() << "no error for the 1001st user";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.number, 9);
+  }
+}
+
+// The grand total stays exact beyond the 32-bit range.
+TEST(UserTallyTest, TotalBeyond32Bits) {
+  UserTally t;
+  startTally(t);
+  for (int i = 0; i < 300; ++i) tallyRecord(t, "U" + std::to_string(i), 16000000);
+  finishTally(t);
+  EXPECT_EQ(t.totalBytes, 4800000000LL);
+}
+
+TEST(UserTallyTest, AddRoundedHalvesToEven) {
+  EXPECT_EQ(addRounded(0, 2.5f), 2);
+  EXPECT_EQ(addRounded(1, 2.5f), 4);  // 3.5
+  EXPECT_EQ(addRounded(0, -2.5f), -2);
+  EXPECT_EQ(addRounded(10, 0.25f), 10);
+  EXPECT_EQ(addRounded(10, 0.75f), 11);
+  EXPECT_EQ(addRounded(10, -0.75f), 9);
+  EXPECT_EQ(addRounded(2147483647, 1.0f), 2147483648LL);
+  EXPECT_THROW(addRounded(0, 1e30f), RunError);
+  EXPECT_THROW(addRounded(9223372036854775807LL, 1.0f), RunError);
+}
+
+TEST(UserTallyTest, ClearFreesEverySlot) {
+  UserTally t;
+  startTally(t);
+  tallyRecord(t, "A", 5);
+  t.firstDate = "01-01-1992";
+  clearTally(t);
+  EXPECT_EQ(t.names[0], "");
+  EXPECT_EQ(t.fileCounts[0], 0);
+  EXPECT_EQ(t.byteCounts[0], 0);
+  EXPECT_EQ(t.firstDate, "01-01-1992");  // the run-wide dates are not the table's to clear
+  startTally(t);
+  tallyRecord(t, "A", 7);  // a new pass counts from zero
+  EXPECT_EQ(t.fileCounts[0], 1);
+  EXPECT_EQ(t.byteCounts[0], 7);
+}
+
+}  // namespace
+}  // namespace quill
