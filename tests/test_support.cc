@@ -103,3 +103,44 @@ int runBinary(const std::string& dir, const std::string& stdoutPath) {
 }
 
 }  // namespace quill::test
+
+#include "driver/run_sequence.h"
+
+namespace quill::test {
+
+BoardRun runBoard(const std::map<std::string, std::string>& board) {
+  BoardRun result;
+  result.dir = std::make_unique<ScratchDir>();
+  for (const auto& [name, bytes] : board) writeFile(result.dir->file(name), bytes);
+  auto run = std::make_unique<RunState>();
+  {
+    CurrentDirectory here(result.dir->path);
+    result.status = runQuill(*run);
+  }
+  result.screen = run->console.screen;
+  return result;
+}
+
+std::string dosLines(std::initializer_list<std::string> lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\r\n";
+  return out;
+}
+
+}  // namespace quill::test
+
+namespace quill::test {
+
+std::string defFile(const std::string& topCount, const std::string& letter,
+                    const std::string& sysop, const std::string& bbsName,
+                    const std::string& bulletin) {
+  return dosLines({bbsName, bulletin, "UP.WHO", "DOWN.WHO", topCount, letter, sysop, "01-01-1992",
+                   "12-31-1992"});
+}
+
+std::string logRecord(const std::string& file, const std::string& size, const std::string& user,
+                      const std::string& date) {
+  return "\"" + file + "\"," + size + ",\"" + user + "\",\"" + date + "\",\"2400\"\r\n";
+}
+
+}  // namespace quill::test

@@ -50,3 +50,35 @@ std::vector<std::string> listFiles(const std::string& dir);
 int runBinary(const std::string& dir, const std::string& stdoutPath);
 
 }  // namespace quill::test
+
+#include <map>
+#include <memory>
+
+namespace quill::test {
+
+// The outcome of a whole run inside this process on a board made of the given files.
+struct BoardRun {
+  std::unique_ptr<ScratchDir> dir;
+  int status = -1;
+  CellScreen screen;
+  std::string file(const std::string& name) const { return readFile(dir->file(name)); }
+  bool has(const std::string& name) const { return fileExists(dir->file(name)); }
+};
+BoardRun runBoard(const std::map<std::string, std::string>& board);
+
+// Lines joined with CR LF, the last one ended too: the form of every DOS text file.
+std::string dosLines(std::initializer_list<std::string> lines);
+
+}  // namespace quill::test
+
+namespace quill::test {
+
+// A QUILL.DEF of nine values naming UP.WHO and DOWN.WHO, ranking by letter, dates of 1992.
+std::string defFile(const std::string& topCount = "10", const std::string& letter = "F",
+                    const std::string& sysop = "N", const std::string& bbsName = "TEST BBS",
+                    const std::string& bulletin = "BULLET1");
+// One log record as a board writes it: quoted texts, the size as digits.
+std::string logRecord(const std::string& file, const std::string& size, const std::string& user,
+                      const std::string& date);
+
+}  // namespace quill::test
