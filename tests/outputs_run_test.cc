@@ -1,0 +1,178 @@
+// The output step of each pass: which rows the bulletins list, cells, names and failures.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "bulletin/bulletin_cells.h"
+#include "driver/run_sequence.h"
+#include "tests/test_support.h"
+
+namespace quill::test {
+namespace {
+
+// SYSOP, JANE ROE, JOHN DOE and AL SMITH ranked in that order by files, in both logs.
+const std::string kRanking = logRecord("A", "40", "SYSOP", "03-03-1992") +
+                             logRecord("B", "30", "JANE ROE", "03-03-1992") +
+                             logRecord("C", "20", "JOHN DOE", "03-03-1992") +
+                             logRecord("D", "10", "AL SMITH", "03-03-1992") +
+                             logRecord("E", "40", "SYSOP", "03-04-1992") +
+                             logRecord("F", "30", "JANE ROE", "03-04-1992") +
+                             logRecord("G", "40", "SYSOP", "03-05-1992");
+
+BoardRun runRanking(const std::string& def) {
+  return runBoard({{"QUILL.DEF", def}, {"UP.WHO", kRanking}, {"DOWN.WHO", kRanking}});
+}
+
+// The names listed in one section of the plain bulletin, in order.
+std::vector<std::string> listedNames(const std::string& bulletin, bool downloads) {
+  size_t start = downloads ? bulletin.find("DOWNLOADERS") : 0;
+  size_t end = downloads ? bulletin.size() : bulletin.find("DOWNLOADERS");
+  std::string section = bulletin.substr(start, end - start);
+  section = section.substr(section.find("BYTES\r\n \r\n") + 10);
+  std::vector<std::string> names;
+  for (size_t pos = 0; pos + 20 <= section.size(); pos = section.find("\r\n", pos) + 2) {
+    std::string name = section.substr(pos, 20);
+    if (name.find("RIVER") == 0 || name.find(" ") == 0) break;
+    names.push_back(name.substr(0, name.find_last_not_of(' ') + 1));
+  }
+  return names;
+}
+
+TEST(OutputsRunTest, SysopRule) {
+  using Names = std::vector<std::string>;
+  const Names withSysop = {"SYSOP", "JANE ROE", "JOHN DOE"};
+  const Names without = {"JANE ROE", "JOHN DOE"};
+  const struct {
+    const char* flag;
+    Names uploads;
+  } cases[] = {{"N", without}, {"No", without}, {"n", withSysop}, {"Y", withSysop}, {"\"\"", withSysop}};
+  for (const auto& c : cases) {
+    BoardRun run = runRanking(defFile("3", "F", c.flag));
+    ASSERT_EQ(run.status, 0) << c.flag;
+    std::string bulletin = run.file("BULLET1");
+    EXPECT_EQ(listedNames(bulletin, false), c.uploads) << c.flag;
+    EXPECT_EQ(listedNames(bulletin, true), withSysop) << c.flag;  // downloads always list SYSOP
+    EXPECT_NE(bulletin.find("TEST BBS Top 3 Uploaders (by Files)"), std::string::npos);
+    size_t colourRows = 0;
+    for (size_t p = 0; (p = run.file("BULLET1C").find("\x1b[1;33;40mSYSOP ", p)) != std::string::npos; ++p)
+      ++colourRows;
+    EXPECT_EQ(colourRows, c.uploads.size() == 3 ? 2u : 1u) << c.flag;
+    EXPECT_NE(run.file("UPLOAD.WRK").find("\"SYSOP\",3,120"), std::string::npos);  // the work file lists all
+  }
+}
+
+TEST(OutputsRunTest, TopCounts) {
+  using Names = std::vector<std::string>;
+  const struct {
+    const char* top;
+    const char* title;
+    Names downloads;
+  } cases[] = {
+      {"0", "TOP 0 DOWNLOADERS", {}},
+      {"-2", "TOP-2 DOWNLOADERS", {}},
+      {"2.5", "TOP 2.5 DOWNLOADERS", {"SYSOP", "JANE ROE"}},
+      {"10", "TOP 4 DOWNLOADERS", {"SYSOP", "JANE ROE", "JOHN DOE", "AL SMITH"}},
+      {"4", "TOP 4 DOWNLOADERS", {"SYSOP", "JANE ROE", "JOHN DOE", "AL SMITH"}},
+  };
+  for (const auto& c : cases) {
+    BoardRun run = runRanking(defFile(c.top));
+    ASSERT_EQ(run.status, 0) << c.top;
+    std::string bulletin = run.file("BULLET1");
+    EXPECT_NE(bulletin.find(c.title), std::string::npos) << c.top;
+    EXPECT_EQ(listedNames(bulletin, true), c.downloads) << c.top;
+    if (c.downloads.empty()) {  // the section ends with line 9
+      EXPECT_TRUE(bulletin.ends_with("FILES        BYTES\r\n \r\n")) << c.top;
+    }
+  }
+}
+
+TEST(OutputsRunTest, Cells) {
+  EXPECT_EQ(nameCell(""), std::string(19, ' '));
+  EXPECT_EQ(nameCell("AL"), "AL" + std::string(18, ' '));
+  EXPECT_EQ(nameCell(std::string(30, 'x')), std::string(20, 'x'));
+  EXPECT_EQ(nameCell(std::string(32767, 'x')), std::string(20, 'x'));
+  EXPECT_EQ(countCell(3, 10), "         3");
+  EXPECT_EQ(countCell(12345678, 10), "234568E+07");  // the exponent form loses its left end
+  EXPECT_EQ(countCell(12345678, 12), "1.234568E+07");
+  EXPECT_EQ(countCell(-1.5f, 12), "        -1.5");
+}
+
+TEST(OutputsRunTest, EmptyAndLongNames) {
+  std::string log = logRecord("A", "5", "", "03-03-1992") +
+                    logRecord("B", "1", std::string(30, 'L'), "03-03-1992");
+  BoardRun run = runBoard({{"QUILL.DEF", defFile()}, {"UP.WHO", log}, {"DOWN.WHO", ""}});
+  ASSERT_EQ(run.status, 0);
+  std::string bulletin = run.file("BULLET1");
+  EXPECT_NE(bulletin.find("\r\n" + std::string(19, ' ') + "         1              5\r\n"), std::string::npos);
+  EXPECT_NE(bulletin.find("\r\n" + std::string(20, 'L') + "         1              1\r\n"), std::string::npos);
+  EXPECT_EQ(run.file("UPLOAD.WRK"), "\"\",1,5\r\n\"" + std::string(30, 'L') + "\",1,1\r\n");
+}
+
+TEST(OutputsRunTest, BulletinNameEndingInC) {
+  BoardRun run = runRanking(defFile("3", "F", "N", "TEST BBS", "BULLC"));
+  ASSERT_EQ(run.status, 0);
+  EXPECT_TRUE(run.has("BULLC"));
+  EXPECT_TRUE(run.has("BULLCC"));
+  run = runRanking(defFile("3", "F", "N", "TEST BBS", "BULL.TXT"));
+  EXPECT_TRUE(run.has("BULL.TXTC"));
+}
+
+// A bulletin that is a directory cannot be created: error 75 before anything is written.
+TEST(OutputsRunTest, BulletinNameIsADirectory) {
+  ScratchDir dir;
+  writeFile(dir.file("QUILL.DEF"), defFile("3", "F", "N", "TEST BBS", "SUB"));
+  writeFile(dir.file("UP.WHO"), kRanking);
+  writeFile(dir.file("DOWN.WHO"), kRanking);
+  writeFile(dir.file("UPLOAD.WRK"), "earlier\r\n");
+  std::filesystem::create_directory(dir.file("SUB"));
+  auto state = std::make_unique<RunState>();
+  {
+    CurrentDirectory here(dir.path);
+    EXPECT_EQ(runQuill(*state), 75);
+  }
+  EXPECT_EQ(readFile(dir.file("UPLOAD.WRK")), "earlier\r\n");
+  EXPECT_FALSE(fileExists(dir.file("SUBC")));
+}
+
+// A full disk under the colour bulletin: error 61; the plain bulletin is complete.
+TEST(OutputsRunTest, DiskFullUnderTheColourBulletin) {
+  ScratchDir dir;
+  writeFile(dir.file("QUILL.DEF"), defFile("3"));
+  writeFile(dir.file("UP.WHO"), kRanking);
+  writeFile(dir.file("DOWN.WHO"), kRanking);
+  ASSERT_EQ(symlink("/dev/full", dir.file("BULLET1C").c_str()), 0);
+  auto state = std::make_unique<RunState>();
+  {
+    CurrentDirectory here(dir.path);
+    EXPECT_EQ(runQuill(*state), 61);
+  }
+  std::string plain = readFile(dir.file("BULLET1"));
+  EXPECT_EQ(plain.substr(plain.size() - 47), "JOHN DOE                     1             20\r\n");
+  EXPECT_EQ(readFile(dir.file("UPLOAD.WRK")),  // complete: the work file came first
+            "\"SYSOP\",3,120\r\n\"JANE ROE\",2,60\r\n\"JOHN DOE\",1,20\r\n\"AL SMITH\",1,10\r\n");
+}
+
+// An output that is an input file would cut the board's own data: refused, with nothing opened.
+TEST(OutputsRunTest, OutputOverAnInputIsRefused) {
+  const struct {
+    const char* bulletin;
+    const char* uploadLog;
+    const char* downloadLog;
+  } cases[] = {{"UP.WHO", "UP.WHO", "DOWN.WHO"},    {"up.who", "UP.WHO", "DOWN.WHO"},
+               {"QUILL.DEF", "UP.WHO", "DOWN.WHO"}, {"BULLET1", "UPLOAD.WRK", "DOWN.WHO"},
+               {"BULLET1", "UP.WHO", "BULLET1C"},   {"BULLET1", "UP.WHO", "DOWNLOAD.WRK"}};
+  for (const auto& c : cases) {
+    std::string def = dosLines({"B", c.bulletin, c.uploadLog, c.downloadLog, "3", "F", "N",
+                                "01-01-1992", "12-31-1992"});
+    BoardRun run = runBoard({{"QUILL.DEF", def}, {c.uploadLog, kRanking}, {c.downloadLog, kRanking}});
+    EXPECT_EQ(run.status, 55) << c.bulletin;
+    EXPECT_EQ(run.file(c.uploadLog), kRanking) << c.bulletin;
+    EXPECT_EQ(run.file(c.downloadLog), kRanking) << c.bulletin;
+    EXPECT_EQ(run.file("QUILL.DEF"), def) << c.bulletin;
+  }
+}
+
+}  // namespace
+}  // namespace quill::test
