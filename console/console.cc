@@ -81,13 +81,16 @@ void streamEndLine(Console& console) {
   if (console.pending.size() >= kStreamChunk) flushPending(console);
 }
 
-// The redirected stream follows the same fit and wrap rules, on its own column.
+// The redirected stream follows the same fit and wrap rules, on its own column. It may end
+// up on a terminal after all (through a pipe to a pager), so control bytes that a log's
+// fields carry are written as "?".
 void streamItem(Console& console, const char* data, size_t size) {
   size_t room = static_cast<size_t>(kScreenColumns - (console.streamColumn - 1));
   if (size > room && console.streamColumn != 1) streamEndLine(console);
   for (size_t i = 0; i < size; ++i) {
     if (console.streamColumn > kScreenColumns) streamEndLine(console);
-    console.pending += data[i];
+    unsigned char c = static_cast<unsigned char>(data[i]);
+    console.pending += c < 32 || c == 127 ? '?' : data[i];  // a log's control bytes stay inert
     ++console.streamColumn;
   }
   if (console.pending.size() >= kStreamChunk) flushPending(console);
