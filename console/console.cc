@@ -139,6 +139,11 @@ void finishConsole(Console& console) {
   flushPending(console);
 }
 
+void showNow(Console& console) {
+  if (console.kind == ConsoleKind::Terminal) paintNow(console);
+  flushPending(console);
+}
+
 void clearScreen(Console& console) {
   clearCells(console.screen);
   afterOutput(console);

@@ -31,6 +31,9 @@ void openConsole(Console& console);
 // Paints the last frame or writes what is pending; resets the terminal's attributes.
 void finishConsole(Console& console);
 
+// Brings the terminal or the stream up to date at once, before the program waits for input.
+void showNow(Console& console);
+
 void clearScreen(Console& console);
 void setColour(Console& console, int foreground, int background);
 void placeCursor(Console& console, int row, int column);

@@ -68,7 +68,9 @@ void scanLog(RunState& run) {
   endLine(console);
   const int progressColumn = uploads ? 4 : 43;
 
-  while (!atEnd(files, 1)) {
+  for (;;) {
+    if (inputWouldWait(files, 1)) showNow(console);  // a slow pipe: show what is counted so far
+    if (atEnd(files, 1)) break;
     TransferRecord record = readRecord(files);
     Text key = dateKey(record.dateText);
     if (compareText(key, run.parameters.startKey) == Order::Less ||

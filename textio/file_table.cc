@@ -1,6 +1,7 @@
 #include "textio/file_table.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,6 +163,13 @@ void writeBytes(FileTable& files, int handle, const char* data, size_t size) {
     data += n;
     size -= n;
   }
+}
+
+bool inputWouldWait(FileTable& files, int handle) {
+  OpenFile& file = readHandle(files, handle);
+  if (file.pos < file.len || file.endOfData) return false;
+  pollfd ready{file.fd, POLLIN, 0};
+  return poll(&ready, 1, 0) == 0;
 }
 
 bool refillBuffer(OpenFile& file) {

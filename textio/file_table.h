@@ -56,6 +56,10 @@ inline int peekByte(OpenFile& file) {
 }
 inline void skipByte(OpenFile& file) { ++file.pos; }
 
+// True when the next read of a handle open for read would wait for data (a pipe or FIFO
+// whose writer is slow): the buffer is drained and the descriptor has nothing ready.
+bool inputWouldWait(FileTable& files, int handle);
+
 // True when the file system object behind handle is the same as the one at hostPath.
 bool sameFile(const OpenFile& file, const std::string& hostPath);
 
