@@ -47,6 +47,12 @@ void writeCell(CellScreen& screen, unsigned char character) {
 void writeCellItem(CellScreen& screen, const char* data, size_t size) {
   size_t room = static_cast<size_t>(kScreenColumns - (screen.column - 1));
   if (size > room && screen.column != 1) endCellLine(screen);
+  if (screen.column + static_cast<int>(size) <= kScreenColumns + 1) {  // fits: no wrap to check
+    Cell* cell = &screen.at(screen.row, screen.column);
+    for (size_t i = 0; i < size; ++i) cell[i] = Cell{static_cast<unsigned char>(data[i]), screen.attribute};
+    screen.column += static_cast<int>(size);
+    return;
+  }
   for (size_t i = 0; i < size; ++i) writeCell(screen, static_cast<unsigned char>(data[i]));
 }
 

@@ -4,6 +4,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,7 +16,13 @@ namespace quill {
 
 namespace {
 
-constexpr size_t kStreamChunk = 1 << 16;
+
+// Every byte as the redirected stream writes it: control bytes become "?".
+constexpr std::array<unsigned char, 256> kStreamByte = [] {
+  std::array<unsigned char, 256> table{};
+  for (int b = 0; b < 256; ++b) table[static_cast<size_t>(b)] = b < 32 || b == 127 ? '?' : static_cast<unsigned char>(b);
+  return table;
+}();
 
 volatile sig_atomic_t frameDue = 0;
 
@@ -50,8 +58,8 @@ void writeOut(Console& console, const char* data, size_t size) {
 }
 
 void flushPending(Console& console) {
-  writeOut(console, console.pending.data(), console.pending.size());
-  console.pending.clear();
+  writeOut(console, console.pending.data(), console.pendingSize);
+  console.pendingSize = 0;
 }
 
 void noteRestorePoint(const CellScreen& screen) {
@@ -75,10 +83,20 @@ void afterOutput(Console& console) {
   if (console.kind == ConsoleKind::Terminal && frameDue) paintNow(console);
 }
 
+// Room for n more bytes of the stream, writing out what is pending when the buffer is full.
+char* streamRoom(Console& console, size_t n) {
+  if (console.pendingSize + n > console.pending.size()) flushPending(console);
+  if (n > console.pending.size()) console.pending.resize(n);
+  char* at = console.pending.data() + console.pendingSize;
+  console.pendingSize += n;
+  return at;
+}
+
 void streamEndLine(Console& console) {
-  console.pending += "\r\n";
+  char* out = streamRoom(console, 2);
+  out[0] = '\r';
+  out[1] = '\n';
   console.streamColumn = 1;
-  if (console.pending.size() >= kStreamChunk) flushPending(console);
 }
 
 // The redirected stream follows the same fit and wrap rules, on its own column. It may end
@@ -87,18 +105,28 @@ void streamEndLine(Console& console) {
 void streamItem(Console& console, const char* data, size_t size) {
   size_t room = static_cast<size_t>(kScreenColumns - (console.streamColumn - 1));
   if (size > room && console.streamColumn != 1) streamEndLine(console);
-  for (size_t i = 0; i < size; ++i) {
+  for (size_t i = 0; i < size;) {
     if (console.streamColumn > kScreenColumns) streamEndLine(console);
-    unsigned char c = static_cast<unsigned char>(data[i]);
-    console.pending += c < 32 || c == 127 ? '?' : data[i];  // a log's control bytes stay inert
-    ++console.streamColumn;
+    size_t n = std::min(size - i, static_cast<size_t>(kScreenColumns + 1 - console.streamColumn));
+    char* out = streamRoom(console, n);
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(data + i);
+    bool control = false;
+    for (size_t k = 0; k < n; ++k) control |= in[k] < 32 || in[k] == 127;
+    std::memcpy(out, in, n);
+    if (control)  // a log's control bytes stay inert
+      for (size_t k = 0; k < n; ++k) out[k] = static_cast<char>(kStreamByte[in[k]]);
+    console.streamColumn += static_cast<int>(n);
+    i += n;
   }
-  if (console.pending.size() >= kStreamChunk) flushPending(console);
 }
 
+// A redirected console keeps only its stream: nothing ever shows its cells.
 void writeItem(Console& console, const Text& text) {
+  if (console.kind == ConsoleKind::Stream) {
+    streamItem(console, text.data(), text.size());
+    return;
+  }
   writeCellItem(console.screen, text.data(), text.size());
-  if (console.kind == ConsoleKind::Stream) streamItem(console, text.data(), text.size());
   afterOutput(console);
 }
 
@@ -134,7 +162,8 @@ void finishConsole(Console& console) {
   if (console.kind == ConsoleKind::Terminal) {
     setFrameTimer(0);
     paintNow(console);
-    console.pending += "\x1b[0m\x1b[?25h";
+    const char reset[] = "\x1b[0m\x1b[?25h";
+    std::memcpy(streamRoom(console, sizeof reset - 1), reset, sizeof reset - 1);
   }
   flushPending(console);
 }
@@ -164,8 +193,11 @@ void putNumber(Console& console, float value) { writeItem(console, printedNumber
 void putNumber(Console& console, std::int64_t value) { writeItem(console, printedNumber(value)); }
 
 void endLine(Console& console) {
+  if (console.kind == ConsoleKind::Stream) {
+    streamEndLine(console);
+    return;
+  }
   endCellLine(console.screen);
-  if (console.kind == ConsoleKind::Stream) streamEndLine(console);
   afterOutput(console);
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console/cell_screen.h"
 #include "console/terminal_painter.h"
@@ -20,7 +21,8 @@ struct Console {
   ConsoleKind kind = ConsoleKind::Model;
   CellScreen screen;
   TerminalPainter painter;
-  std::string pending;  // bytes not yet written to standard output
+  std::vector<char> pending = std::vector<char>(1 << 16);  // bytes not yet written to standard output
+  size_t pendingSize = 0;
   int streamColumn = 1;  // the redirected stream's own column, 81 after a full row
   bool outputFailed = false;  // a failed write to standard output stops further writes
   int outputFd = 1;  // standard output; tests point it elsewhere

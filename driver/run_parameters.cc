@@ -4,8 +4,18 @@
 
 namespace quill {
 
+void dateKey(const Text& d, Text& key) {
+  // rightText 4, leftText 2, then midText from 4 for 2: at most eight bytes, never an error.
+  size_t n = d.size();
+  key.assign(d, n > 4 ? n - 4 : 0, 4);
+  key.append(d, 0, 2);
+  if (n >= 4) key.append(d, 3, 2);
+}
+
 Text dateKey(const Text& dateText) {
-  return joinText(joinText(rightText(dateText, 4), leftText(dateText, 2)), midText(dateText, 4, 2));
+  Text key;
+  dateKey(dateText, key);
+  return key;
 }
 
 void readRunParameters(FileTable& files, RunParameters& p) {

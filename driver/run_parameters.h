@@ -24,6 +24,8 @@ struct RunParameters {
 // The key YYYYMMDD of an MM-DD-YYYY date, cut by position only: the last four characters,
 // the first two, then two from the fourth.
 Text dateKey(const Text& dateText);
+// The same into an existing text, reusing its storage (the per-record path).
+void dateKey(const Text& dateText, Text& key);
 
 // Reads QUILL.DEF in the current directory as handle 1 and derives the other values.
 void readRunParameters(FileTable& files, RunParameters& parameters);

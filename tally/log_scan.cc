@@ -8,24 +8,24 @@ namespace quill {
 
 namespace {
 
-TransferRecord readRecord(FileTable& files) {
-  TransferRecord r;
-  r.fileName = readTextField(files, 1);
+// Reads into the same record every time, so its texts keep their storage.
+void readRecord(FileTable& files, TransferRecord& r) {
+  readTextField(files, 1, r.fileName);
   r.fileSize = readNumberField(files, 1);
-  r.userName = readTextField(files, 1);
-  r.dateText = readTextField(files, 1);
-  r.fifthField = readTextField(files, 1);
-  return r;
+  readTextField(files, 1, r.userName);
+  readTextField(files, 1, r.dateText);
+  readTextField(files, 1, r.fifthField);
 }
 
-// The first count bytes of text, blank-padded: the fixed-width cells of the display.
-Text paddedCell(const Text& text, int count) {
-  Text cell = leftText(text, count);
+// The first count bytes of text, blank-padded: the fixed-width cells of the display. (The
+// text joined with count blanks and cut to count, without the join's length limit.)
+const Text& paddedCell(const Text& text, int count, Text& cell) {
+  cell.assign(text, 0, static_cast<size_t>(count));
   cell.resize(static_cast<size_t>(count), ' ');
   return cell;
 }
 
-void showLabel(Console& console, int row, int column, const char* label, int valueColour) {
+void showLabel(Console& console, int row, int column, const Text& label, int valueColour) {
   placeCursor(console, row, column);
   setColour(console, 15, 0);
   putText(console, label);
@@ -34,18 +34,21 @@ void showLabel(Console& console, int row, int column, const char* label, int val
 
 // Rows 10 to 14: each value written over the previous record's.
 void showProgress(Console& console, int column, float ordinal, const TransferRecord& r) {
-  showLabel(console, 10, column, "RECORD: ", 14);
+  static const Text kRecord = "RECORD: ", kName = " NAME : ", kFile = " FILE : ",
+                    kBytes = "BYTES : ", kDate = " DATE : ";
+  static Text cell;
+  showLabel(console, 10, column, kRecord, 14);
   putNumber(console, ordinal);
-  showLabel(console, 11, column, " NAME : ", 13);
-  putText(console, paddedCell(r.userName, 20));
+  showLabel(console, 11, column, kName, 13);
+  putText(console, paddedCell(r.userName, 20, cell));
   endLine(console);
-  showLabel(console, 12, column, " FILE : ", 12);
-  putText(console, paddedCell(r.fileName, 12));
+  showLabel(console, 12, column, kFile, 12);
+  putText(console, paddedCell(r.fileName, 12, cell));
   endLine(console);
-  showLabel(console, 13, column, "BYTES : ", 11);
+  showLabel(console, 13, column, kBytes, 11);
   putNumber(console, r.fileSize);
   endLine(console);
-  showLabel(console, 14, column, " DATE : ", 10);
+  showLabel(console, 14, column, kDate, 10);
   putText(console, r.dateText);
   endLine(console);
 }
@@ -68,11 +71,13 @@ void scanLog(RunState& run) {
   endLine(console);
   const int progressColumn = uploads ? 4 : 43;
 
+  TransferRecord record;
+  Text key;
   for (;;) {
     if (inputWouldWait(files, 1)) showNow(console);  // a slow pipe: show what is counted so far
     if (atEnd(files, 1)) break;
-    TransferRecord record = readRecord(files);
-    Text key = dateKey(record.dateText);
+    readRecord(files, record);
+    dateKey(record.dateText, key);
     if (compareText(key, run.parameters.startKey) == Order::Less ||
         compareText(key, run.parameters.endKey) == Order::Greater)
       continue;

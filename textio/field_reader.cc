@@ -1,11 +1,68 @@
 #include "textio/field_reader.h"
 
+#include <array>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "textio/number_field.h"
 #include "textio/run_error.h"
 
 namespace quill {
 
 namespace {
+
+// The bytes that end a span of a field; the end-of-file mark 26 always does.
+struct StopSet {
+  unsigned char bytes[6];
+  int count;
+};
+
+constexpr StopSet kQuotedStops = {{'"', 0, 26}, 3};
+constexpr StopSet kUnquotedStops = {{',', '\r', '\n', 0, ' ', 26}, 6};
+constexpr StopSet kNumberStops = {{' ', ',', '\r', '\n', 0, 26}, 6};
+
+// The index of the first byte from i to len that is a stop, or len. Sixteen bytes at a time:
+// the buffer has sixteen bytes of slack beyond len, and bytes past len are masked off.
+size_t findStop(const unsigned char* b, size_t i, size_t len, const StopSet& stops) {
+#if defined(__SSE2__)
+  __m128i set[6];
+  for (int k = 0; k < stops.count; ++k) set[k] = _mm_set1_epi8(static_cast<char>(stops.bytes[k]));
+  for (; i < len; i += 16) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    __m128i hit = _mm_cmpeq_epi8(chunk, set[0]);
+    for (int k = 1; k < stops.count; ++k) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(chunk, set[k]));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask) {
+      size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+      return at < len ? at : len;
+    }
+  }
+  return len;
+#else
+  for (; i < len; ++i)
+    for (int k = 0; k < stops.count; ++k)
+      if (b[i] == stops.bytes[k]) return i;
+  return len;
+#endif
+}
+
+// Appends to t the bytes up to the next one in stops, across buffer refills: the plain middle
+// of a field is copied in one piece. Error 5 when t would pass 32,767 bytes.
+void appendUntil(OpenFile& f, Text& t, const StopSet& stops) {
+  for (;;) {
+    if (f.pos == f.len && (f.endOfData || !refillBuffer(f))) return;
+    size_t i = findStop(f.buffer.data(), f.pos, f.len, stops);
+    if (t.size() + (i - f.pos) > static_cast<size_t>(kMaxTextLength)) {
+      f.pos += static_cast<size_t>(kMaxTextLength) - t.size() + 1;
+      raiseError(5);
+    }
+    t.append(reinterpret_cast<const char*>(f.buffer.data() + f.pos), i - f.pos);
+    f.pos = i;
+    if (i < f.len) return;
+  }
+}
 
 void skipBlanks(OpenFile& f) {
   while (peekByte(f) == ' ') skipByte(f);
@@ -29,27 +86,29 @@ void append(Text& t, int c) {
   t += static_cast<char>(c);
 }
 
-Text readQuoted(OpenFile& f) {
-  Text t;
-  for (int c; (c = peekByte(f)) >= 0;) {
+void readQuoted(OpenFile& f, Text& t) {
+  for (;;) {
+    appendUntil(f, t, kQuotedStops);
+    int c = peekByte(f);
+    if (c < 0) return;  // end of data before the closing quote ends the field
     skipByte(f);
     if (c == '"') {
       finishField(f);
-      return t;
+      return;
     }
-    if (c != 0) append(t, c);
   }
-  return t;  // end of data before the closing quote ends the field
 }
 
 // Collects to a comma or carriage return. Line feeds (and a carriage return right after one)
 // and bytes 0 are dropped; leading blanks and tabs and trailing blanks are not kept. A text
 // that then starts with a quote is the part up to the next quote.
-Text readUnquoted(OpenFile& f) {
-  Text t;
+void readUnquoted(OpenFile& f, Text& t) {
   size_t trailingBlanks = 0;
   bool started = false, quoted = false, closed = false;
-  for (int c; (c = peekByte(f)) >= 0;) {
+  for (;;) {
+    if (started && !quoted && trailingBlanks == 0) appendUntil(f, t, kUnquotedStops);
+    int c = peekByte(f);
+    if (c < 0) break;
     skipByte(f);
     if (c == ',') break;
     if (c == '\r') {
@@ -86,21 +145,28 @@ Text readUnquoted(OpenFile& f) {
     }
     append(t, c);
   }
-  return t;
 }
 
 }  // namespace
 
-Text readTextField(FileTable& files, int handle) {
+void readTextField(FileTable& files, int handle, Text& field) {
   OpenFile& f = readHandle(files, handle);
+  field.clear();
   skipBlanks(f);
   int c = peekByte(f);
   if (c < 0) raiseError(62);
   if (c == '"') {
     skipByte(f);
-    return readQuoted(f);
+    readQuoted(f, field);
+  } else {
+    readUnquoted(f, field);
   }
-  return readUnquoted(f);
+}
+
+Text readTextField(FileTable& files, int handle) {
+  Text field;
+  readTextField(files, handle, field);
+  return field;
 }
 
 float readNumberField(FileTable& files, int handle) {
@@ -108,11 +174,15 @@ float readNumberField(FileTable& files, int handle) {
   skipBlanks(f);
   if (peekByte(f) < 0) raiseError(62);
   Text t;
-  for (int c; (c = peekByte(f)) >= 0 && c != ' ' && c != ',' && c != '\r';) {
+  for (;;) {
+    appendUntil(f, t, kNumberStops);
+    int c = peekByte(f);
+    if (c < 0 || c == ' ' || c == ',' || c == '\r') break;
     skipByte(f);
-    if (c == 0) continue;
-    append(t, c);
-    if (c == '\n' && peekByte(f) == '\r') skipByte(f);
+    if (c == '\n') {
+      append(t, c);
+      if (peekByte(f) == '\r') skipByte(f);
+    }
   }
   finishField(f);
   return numberFromField(t);

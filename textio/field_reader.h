@@ -9,6 +9,8 @@ namespace quill {
 // The next field as a text: quoted or unquoted, with the blank, comma and line-end rules.
 // Error 62 at end of data, 5 for a field longer than 32,767 bytes.
 Text readTextField(FileTable& files, int handle);
+// The same into an existing text, reusing its storage (the per-record path).
+void readTextField(FileTable& files, int handle, Text& field);
 // The next field as a single: ends at a blank, comma or carriage return.
 float readNumberField(FileTable& files, int handle);
 // True when the very next byte is the end of data (no byte left, or a byte 26).

@@ -16,6 +16,7 @@ namespace quill {
 namespace {
 
 constexpr size_t kBufferSize = 1 << 16;
+constexpr size_t kBufferSlack = 16;  // lets the field reader scan sixteen bytes at a time
 
 OpenFile* handleAt(FileTable& files, int handle) {
   if (handle < 1 || handle > 255) raiseError(52);
@@ -108,7 +109,7 @@ void openFile(FileTable& files, const Text& name, int handle, FileMode mode) {
   auto file = std::make_unique<OpenFile>();
   file->fd = fd;
   file->mode = mode;
-  file->buffer.resize(kBufferSize);
+  file->buffer.resize(kBufferSize + kBufferSlack);
   file->device = st.st_dev;
   file->inode = st.st_ino;
   if (mode == FileMode::Append && S_ISREG(st.st_mode) && st.st_size > 0)
@@ -155,8 +156,8 @@ void writeBytes(FileTable& files, int handle, const char* data, size_t size) {
   if (!file) raiseError(52);
   if (file->mode == FileMode::Read) raiseError(54);
   while (size) {
-    if (file->len == file->buffer.size()) flushBuffer(*file);
-    size_t room = file->buffer.size() - file->len;
+    if (file->len == kBufferSize) flushBuffer(*file);
+    size_t room = kBufferSize - file->len;
     size_t n = size < room ? size : room;
     std::memcpy(file->buffer.data() + file->len, data, n);
     file->len += n;
@@ -174,7 +175,7 @@ bool inputWouldWait(FileTable& files, int handle) {
 
 bool refillBuffer(OpenFile& file) {
   ssize_t n;
-  do n = read(file.fd, file.buffer.data(), file.buffer.size());
+  do n = read(file.fd, file.buffer.data(), kBufferSize);
   while (n < 0 && errno == EINTR);
   if (n < 0) raiseIoError(errno);
   file.pos = 0;

@@ -39,6 +39,14 @@ void checkTypeMark(char mark, double value) {
 }  // namespace
 
 float numberFromField(const Text& field) {
+  // Plain digits, as in every size a board writes: converting the exact whole number rounds
+  // to the nearest single just as the general path does.
+  if (!field.empty() && field.size() <= 18) {
+    std::uint64_t whole = 0;
+    size_t i = 0;
+    for (; i < field.size() && isDigit(field[i]); ++i) whole = whole * 10 + static_cast<std::uint64_t>(field[i] - '0');
+    if (i == field.size()) return static_cast<float>(whole);
+  }
   Text s;
   s.reserve(field.size());
   for (char c : field)

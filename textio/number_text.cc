@@ -55,6 +55,15 @@ void appendDigits(Text& out, std::uint64_t n) {
 }  // namespace
 
 Text numberText(float value) {
+  float magnitude = std::fabs(value);
+  if (magnitude < 10000000.0f && magnitude == std::floor(magnitude) && value != 0.0f) {
+    // A whole number of at most seven digits is its digits: the common case of every count.
+    char buf[9];
+    char* p = buf + sizeof buf;
+    for (std::uint32_t n = static_cast<std::uint32_t>(magnitude); n; n /= 10) *--p = static_cast<char>('0' + n % 10);
+    *--p = value < 0 ? '-' : ' ';
+    return Text(p, static_cast<size_t>(buf + sizeof buf - p));
+  }
   Text out(1, std::signbit(value) && value != 0.0f ? '-' : ' ');
   if (value == 0.0f) return out + '0';
   if (std::isnan(value)) return out + "NaN";
