@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -122,6 +123,7 @@ void streamItem(Console& console, const char* data, size_t size) {
 
 // A redirected console keeps only its stream: nothing ever shows its cells.
 void writeItem(Console& console, const Text& text) {
+  if (console.kind == ConsoleKind::Discard) return;
   if (console.kind == ConsoleKind::Stream) {
     streamItem(console, text.data(), text.size());
     return;
@@ -146,11 +148,19 @@ void setFrameTimer(long microseconds) {
   setitimer(ITIMER_REAL, &timer, nullptr);
 }
 
+bool isNullDevice(int fd) {
+  struct stat out, null;
+  return fstat(fd, &out) == 0 && S_ISCHR(out.st_mode) && stat("/dev/null", &null) == 0 &&
+         out.st_rdev == null.st_rdev;
+}
+
 }  // namespace
 
 void openConsole(Console& console) {
   signal(SIGPIPE, SIG_IGN);  // a closed pipe on standard output must not end the run
-  console.kind = isatty(console.outputFd) ? ConsoleKind::Terminal : ConsoleKind::Stream;
+  console.kind = isatty(console.outputFd)         ? ConsoleKind::Terminal
+                 : isNullDevice(console.outputFd) ? ConsoleKind::Discard
+                                                  : ConsoleKind::Stream;
   if (console.kind != ConsoleKind::Terminal) return;
   setHandler(SIGALRM, onFrameTimer);
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) setHandler(sig, onInterrupt);
@@ -193,6 +203,7 @@ void putNumber(Console& console, float value) { writeItem(console, printedNumber
 void putNumber(Console& console, std::int64_t value) { writeItem(console, printedNumber(value)); }
 
 void endLine(Console& console) {
+  if (console.kind == ConsoleKind::Discard) return;
   if (console.kind == ConsoleKind::Stream) {
     streamEndLine(console);
     return;

@@ -15,6 +15,7 @@ enum class ConsoleKind {
   Model,     // cells only: nothing leaves the process (tests)
   Terminal,  // the model painted onto the terminal at about 30 frames a second
   Stream,    // standard output redirected: the text with CR LF line ends
+  Discard,   // standard output is the null device: nothing to write, so nothing is built
 };
 
 struct Console {
@@ -28,10 +29,15 @@ struct Console {
   int outputFd = 1;  // standard output; tests point it elsewhere
 };
 
-// Terminal when outputFd is one, else Stream. Sets up frames and Ctrl-C restore.
+// Terminal when outputFd is one, Discard for the null device, else Stream. Sets up frames
+// and Ctrl-C restore on a terminal.
 void openConsole(Console& console);
 // Paints the last frame or writes what is pending; resets the terminal's attributes.
 void finishConsole(Console& console);
+
+// False when nothing written to the console can be seen (the null device): writing to it has
+// no effect, so a caller may skip building what it would write.
+inline bool consoleVisible(const Console& console) { return console.kind != ConsoleKind::Discard; }
 
 // Brings the terminal or the stream up to date at once, before the program waits for input.
 void showNow(Console& console);

@@ -7,9 +7,15 @@ namespace quill {
 void dateKey(const Text& d, Text& key) {
   // rightText 4, leftText 2, then midText from 4 for 2: at most eight bytes, never an error.
   size_t n = d.size();
-  key.assign(d, n > 4 ? n - 4 : 0, 4);
+  if (n >= 5) {  // every full date: the eight bytes by position
+    key.resize(8);
+    key[0] = d[n - 4], key[1] = d[n - 3], key[2] = d[n - 2], key[3] = d[n - 1];
+    key[4] = d[0], key[5] = d[1], key[6] = d[3], key[7] = d[4];
+    return;
+  }
+  key.assign(d, 0, 4);
   key.append(d, 0, 2);
-  if (n >= 4) key.append(d, 3, 2);
+  if (n == 4) key.append(d, 3, 1);
 }
 
 Text dateKey(const Text& dateText) {

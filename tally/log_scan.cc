@@ -85,7 +85,7 @@ void scanLog(RunState& run) {
       tally.firstDate = record.dateText;
       run.firstDateTaken = true;
     }
-    showProgress(console, progressColumn, tally.recordCount + 1.0f, record);
+    if (consoleVisible(console)) showProgress(console, progressColumn, tally.recordCount + 1.0f, record);
     tally.lastDate = record.dateText;
     tallyRecord(tally, record.userName, record.fileSize);
   }

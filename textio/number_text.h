@@ -14,8 +14,16 @@ Text numberText(std::int64_t value);
 inline Text numberText(std::int32_t value) { return numberText(static_cast<std::int64_t>(value)); }
 
 // A printed number: the number text followed by one blank.
-inline Text printedNumber(float value) { return numberText(value) + ' '; }
-inline Text printedNumber(std::int64_t value) { return numberText(value) + ' '; }
+inline Text printedNumber(float value) {
+  Text text = numberText(value);
+  text += ' ';
+  return text;
+}
+inline Text printedNumber(std::int64_t value) {
+  Text text = numberText(value);
+  text += ' ';
+  return text;
+}
 
 // A number item of a work-file line: the number text without its sign position's blank.
 Text workItemText(float value);

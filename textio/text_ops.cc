@@ -31,7 +31,14 @@ Text joinText(const Text& a, const Text& b) {
 
 Order compareText(const Text& a, const Text& b) {
   size_t common = a.size() < b.size() ? a.size() : b.size();
-  int c = common ? std::memcmp(a.data(), b.data(), common) : 0;  // memcmp compares unsigned bytes
+  int c = 0;
+  if (common <= 16) {  // date keys and names: a loop beats the library call
+    const unsigned char* x = reinterpret_cast<const unsigned char*>(a.data());
+    const unsigned char* y = reinterpret_cast<const unsigned char*>(b.data());
+    for (size_t i = 0; i < common && c == 0; ++i) c = static_cast<int>(x[i]) - static_cast<int>(y[i]);
+  } else {
+    c = std::memcmp(a.data(), b.data(), common);  // memcmp compares unsigned bytes
+  }
   if (c < 0) return Order::Less;
   if (c > 0) return Order::Greater;
   if (a.size() == b.size()) return Order::Equal;
