@@ -4,8 +4,8 @@
 //
 // 900 callers and SYSOP, ten years of dates (1985 to 1994) with the range covering the last
 // five, quoted file and user names, sizes from 1 KB to 20 MB spread evenly on a log scale.
-// With "small", sizes run from 100 to 10,000 bytes, so that every user's sum stays below
-// 16,777,216, where single-precision sums are exact.
+// With "small", sizes run from 10 to 2,000 bytes, so that every user's sum stays below
+// 10,000,000: single-precision sums are exact there, and the work file shows every digit.
 
 #include <cmath>
 #include <cstdint>
@@ -59,7 +59,7 @@ void writeLog(const std::string& path, long records, bool small, Random& random,
     long day = i * 3650 / records;
     int year = 1985 + static_cast<int>(day / 365), month = 1 + static_cast<int>(day % 365 / 31 % 12);
     int dayOfMonth = 1 + static_cast<int>(day % 28);
-    double size = small ? 100 + random.below(9901) : std::exp(std::log(1024.0) + random.unit() * std::log(20000.0));
+    double size = small ? 10 + random.below(1991) : std::exp(std::log(1024.0) + random.unit() * std::log(20000.0));
     // Some callers are much busier than others.
     size_t user = static_cast<size_t>(std::pow(random.unit(), 1.5) * static_cast<double>(users.size()));
     std::fprintf(out, "\"%s%ld.%s\",%ld,\"%s\",\"%02d-%02d-%04d\",\"%s\"\r\n", stems[random.below(16)],

@@ -25,7 +25,7 @@ constexpr std::array<unsigned char, 256> kStreamByte = [] {
   return table;
 }();
 
-volatile sig_atomic_t frameDue = 0;
+volatile sig_atomic_t framePending = 0;
 
 // What Ctrl-C writes before the program dies: attributes off, cursor shown and placed where
 // the last frame left it. Two slots, so the handler never sees one half-written.
@@ -33,7 +33,7 @@ char restoreText[2][48];
 volatile sig_atomic_t restoreLength[2] = {0, 0};
 volatile sig_atomic_t restoreSlot = 0;
 
-void onFrameTimer(int) { frameDue = 1; }
+void onFrameTimer(int) { framePending = 1; }
 
 void onInterrupt(int sig) {
   int slot = restoreSlot;
@@ -73,7 +73,7 @@ void noteRestorePoint(const CellScreen& screen) {
 }
 
 void paintNow(Console& console) {
-  frameDue = 0;
+  framePending = 0;
   std::string frame = paintFrame(console.painter, console.screen);
   if (frame.empty()) return;
   writeOut(console, frame.data(), frame.size());
@@ -81,7 +81,7 @@ void paintNow(Console& console) {
 }
 
 void afterOutput(Console& console) {
-  if (console.kind == ConsoleKind::Terminal && frameDue) paintNow(console);
+  if (console.kind == ConsoleKind::Terminal && framePending) paintNow(console);
 }
 
 // Room for n more bytes of the stream, writing out what is pending when the buffer is full.
@@ -176,6 +176,10 @@ void finishConsole(Console& console) {
     std::memcpy(streamRoom(console, sizeof reset - 1), reset, sizeof reset - 1);
   }
   flushPending(console);
+}
+
+bool frameDue(const Console& console) {
+  return console.kind == ConsoleKind::Terminal && framePending != 0;
 }
 
 void showNow(Console& console) {

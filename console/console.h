@@ -39,6 +39,9 @@ void finishConsole(Console& console);
 // no effect, so a caller may skip building what it would write.
 inline bool consoleVisible(const Console& console) { return console.kind != ConsoleKind::Discard; }
 
+// True when a terminal frame is due: what is written now will be painted.
+bool frameDue(const Console& console);
+
 // Brings the terminal or the stream up to date at once, before the program waits for input.
 void showNow(Console& console);
 

@@ -1,8 +1,10 @@
 #include "tally/log_scan.h"
 
+#include "tally/progress_display.h"
 #include "tally/ranking.h"
 #include "tally/transfer_record.h"
 #include "textio/field_reader.h"
+#include "textio/run_error.h"
 
 namespace quill {
 
@@ -17,65 +19,21 @@ void readRecord(FileTable& files, TransferRecord& r) {
   readTextField(files, 1, r.fifthField);
 }
 
-// The first count bytes of text, blank-padded: the fixed-width cells of the display. (The
-// text joined with count blanks and cut to count, without the join's length limit.)
-const Text& paddedCell(const Text& text, int count, Text& cell) {
-  cell.assign(text, 0, static_cast<size_t>(count));
-  cell.resize(static_cast<size_t>(count), ' ');
-  return cell;
-}
-
-void showLabel(Console& console, int row, int column, const Text& label, int valueColour) {
-  placeCursor(console, row, column);
-  setColour(console, 15, 0);
-  putText(console, label);
-  setColour(console, valueColour, 0);
-}
-
-// Rows 10 to 14: each value written over the previous record's.
-void showProgress(Console& console, int column, float ordinal, const TransferRecord& r) {
-  static const Text kRecord = "RECORD: ", kName = " NAME : ", kFile = " FILE : ",
-                    kBytes = "BYTES : ", kDate = " DATE : ";
-  static Text cell;
-  showLabel(console, 10, column, kRecord, 14);
-  putNumber(console, ordinal);
-  showLabel(console, 11, column, kName, 13);
-  putText(console, paddedCell(r.userName, 20, cell));
-  endLine(console);
-  showLabel(console, 12, column, kFile, 12);
-  putText(console, paddedCell(r.fileName, 12, cell));
-  endLine(console);
-  showLabel(console, 13, column, kBytes, 11);
-  putNumber(console, r.fileSize);
-  endLine(console);
-  showLabel(console, 14, column, kDate, 10);
-  putText(console, r.dateText);
-  endLine(console);
-}
-
-}  // namespace
-
-void scanLog(RunState& run) {
+// The record loop: every record of the log, and for those in range the display and the tally.
+// Records are read into two buffers in turn, so the one the display may still need stays.
+void scanRecords(RunState& run, ProgressDisplay& display, TransferRecord (&records)[2]) {
   Console& console = run.console;
   FileTable& files = run.files;
   UserTally& tally = run.tally;
-  setColour(console, 7, 0);
-  closeFile(files, 1);
-  openFile(files, run.logPath, 1, FileMode::Read);
-  startTally(tally);
-
-  setColour(console, 14, 0);
-  bool uploads = run.passKind == PassKind::Uploads;
-  placeCursor(console, 9, uploads ? 1 : 40);
-  putText(console, uploads ? "UPLOADS - " : "DOWNLOADS - ");
-  endLine(console);
-  const int progressColumn = uploads ? 4 : 43;
-
-  TransferRecord record;
+  int current = 0;
   Text key;
   for (;;) {
-    if (inputWouldWait(files, 1)) showNow(console);  // a slow pipe: show what is counted so far
-    if (atEnd(files, 1)) break;
+    if (inputWouldWait(files, 1)) {  // a slow pipe: show what is counted so far
+      catchUpProgress(display, console);
+      showNow(console);
+    }
+    if (atEnd(files, 1)) return;
+    TransferRecord& record = records[current];
     readRecord(files, record);
     dateKey(record.dateText, key);
     if (compareText(key, run.parameters.startKey) == Order::Less ||
@@ -85,14 +43,43 @@ void scanLog(RunState& run) {
       tally.firstDate = record.dateText;
       run.firstDateTaken = true;
     }
-    if (consoleVisible(console)) showProgress(console, progressColumn, tally.recordCount + 1.0f, record);
+    if (consoleVisible(console)) showProgressLater(display, console, tally.recordCount + 1.0f, record);
     tally.lastDate = record.dateText;
     tallyRecord(tally, record.userName, record.fileSize);
+    current ^= 1;
   }
+}
+
+}  // namespace
+
+void scanLog(RunState& run) {
+  Console& console = run.console;
+  FileTable& files = run.files;
+  setColour(console, 7, 0);
+  closeFile(files, 1);
+  openFile(files, run.logPath, 1, FileMode::Read);
+  startTally(run.tally);
+
+  setColour(console, 14, 0);
+  bool uploads = run.passKind == PassKind::Uploads;
+  placeCursor(console, 9, uploads ? 1 : 40);
+  putText(console, uploads ? "UPLOADS - " : "DOWNLOADS - ");
+  endLine(console);
+
+  ProgressDisplay display;
+  display.column = uploads ? 4 : 43;
+  TransferRecord records[2];
+  try {
+    scanRecords(run, display, records);
+  } catch (const RunError&) {
+    catchUpProgress(display, console);  // the help screen starts where the display ends
+    throw;
+  }
+  catchUpProgress(display, console);
 
   closeFile(files, 1);
-  finishTally(tally);
-  rankUsers(tally, run.parameters.listByLetter);
+  finishTally(run.tally);
+  rankUsers(run.tally, run.parameters.listByLetter);
 }
 
 }  // namespace quill
