@@ -102,6 +102,18 @@ TEST_P(GoldenRun, RedirectedExecutable) {
   compareFolder(caseDir, scratch.path);
 }
 
+// With the screen sent to the null device nothing of it is built: the files and the exit
+// status must be the same all the same.
+TEST_P(GoldenRun, NullDeviceExecutable) {
+  if (updating()) return;
+  const std::string caseDir = std::string(QUILL_GOLDEN_DIR) + "/" + GetParam();
+  ScratchDir scratch;
+  copyFiles(caseDir + "/board", scratch.path);
+  int status = runBinary(scratch.path, "/dev/null");
+  EXPECT_EQ(readFile(caseDir + "/status.txt"), std::to_string(status) + "\n");
+  compareFolder(caseDir, scratch.path);
+}
+
 INSTANTIATE_TEST_SUITE_P(Boards, GoldenRun, ::testing::ValuesIn(goldenCases()),
                          [](const auto& info) { return info.param; });
 

@@ -1,0 +1,64 @@
+// Arbitrary bytes read by an arbitrary sequence of text and number fields and end tests.
+// The first byte picks how many operations follow; each further operation byte picks text,
+// number or end test. Every outcome must be a field or a run-time error of the table.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "textio/field_reader.h"
+#include "textio/run_error.h"
+
+namespace {
+
+const std::string& scratchFile() {
+  // In memory where the machine has it: the target writes this file once per input.
+  static const std::string path =
+      (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/quill-fuzz-field-") + std::to_string(getpid());
+  return path;
+}
+
+bool tableError(int number) {
+  for (int n : {5, 6, 13, 14, 52, 53, 54, 55, 61, 62, 64, 67, 70, 75, 76})
+    if (n == number) return true;
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  size_t ops = data[0] % 32 + 1;
+  size_t opsEnd = 1 + ops < size ? 1 + ops : size;
+  FILE* f = std::fopen(scratchFile().c_str(), "wb");
+  std::fwrite(data + opsEnd, 1, size - opsEnd, f);
+  std::fclose(f);
+
+  quill::FileTable files;
+  quill::openFile(files, scratchFile(), 1, quill::FileMode::Read);
+  for (size_t i = 1; i < opsEnd; ++i) {
+    try {
+      switch (data[i] % 3) {
+        case 0: {
+          quill::Text t = quill::readTextField(files, 1);
+          if (t.size() > 32767) std::abort();
+          break;
+        }
+        case 1: {
+          float v = quill::readNumberField(files, 1);
+          if (!(v == v) || v - v != 0) std::abort();  // never NaN or infinite
+          break;
+        }
+        default:
+          quill::atEnd(files, 1);
+      }
+    } catch (const quill::RunError& e) {
+      if (!tableError(e.number)) std::abort();
+    }
+  }
+  quill::closeAllFiles(files);
+  return 0;
+}

@@ -1,0 +1,127 @@
+// Faults around a run of the real executable: logs that are folders or vanish, a closed or
+// broken standard output, and a log of gigabytes arriving through a pipe.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "tests/test_support.h"
+
+namespace quill::test {
+namespace {
+
+const std::string kUp = logRecord("A.ZIP", "100", "ANN", "03-01-1992") + logRecord("B.ZIP", "50", "BOB", "03-02-1992");
+const std::string kDown = logRecord("C.ZIP", "200", "BOB", "04-01-1992");
+const std::string kUploadWork = "\"ANN\",1,100\r\n\"BOB\",1,50\r\n";
+
+struct Outcome {
+  int status;
+  long peakKb;
+};
+
+// Runs quill in dir with a shell redirection of its standard output.
+Outcome runWith(const std::string& dir, const std::string& redirection) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", ("cd '" + dir + "' && exec '" QUILL_BINARY "' " + redirection).c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
+}
+
+ScratchDir board(const std::string& up = kUp, const std::string& down = kDown) {
+  ScratchDir dir;
+  writeFile(dir.file("QUILL.DEF"), defFile());
+  writeFile(dir.file("UP.WHO"), up);
+  writeFile(dir.file("DOWN.WHO"), down);
+  return dir;
+}
+
+TEST(FaultRunTest, LogIsAFolder) {
+  ScratchDir dir = board();
+  std::filesystem::remove(dir.file("UP.WHO"));
+  std::filesystem::create_directory(dir.file("UP.WHO"));
+  EXPECT_EQ(runWith(dir.path, "> /dev/null").status, 75);
+  EXPECT_FALSE(fileExists(dir.file("BULLET1")));
+}
+
+// The screen is not a file: with standard output closed, or a pipe whose reader has gone,
+// the run still writes every file and ends as it would have.
+TEST(FaultRunTest, ClosedOrBrokenStandardOutput) {
+  for (const char* redirection : {">&-", "| true", "| head -c 1 > /dev/null"}) {
+    ScratchDir dir = board();
+    EXPECT_EQ(runWith(dir.path, redirection).status, 0) << redirection;
+    EXPECT_EQ(readFile(dir.file("UPLOAD.WRK")), kUploadWork) << redirection;
+    EXPECT_EQ(readFile(dir.file("DOWNLOAD.WRK")), "\"BOB\",1,200\r\n") << redirection;
+    std::string colour = readFile(dir.file("BULLET1C"));
+    EXPECT_TRUE(colour.ends_with("\x1b[0m\r\n")) << redirection;
+  }
+  // A pipe that breaks the status: the status of the shell's last command is quill's here.
+  ScratchDir dir = board("\"A\",1,\"ANN\",\"03-01-1992\",\"x\"\r\n\r\n");
+  EXPECT_EQ(runWith(dir.path, ">&-").status, 62);
+}
+
+// The download log disappears while the upload log is still being read: the downloads pass
+// fails to open it, and the uploads results stay complete.
+TEST(FaultRunTest, LogDisappearsBetweenThePasses) {
+  ScratchDir dir = board();
+  std::filesystem::remove(dir.file("UP.WHO"));
+  ASSERT_EQ(mkfifo(dir.file("UP.WHO").c_str(), 0600), 0);
+  Outcome outcome{};
+  std::thread quill([&] { outcome = runWith(dir.path, "> /dev/null"); });
+  int fifo = open(dir.file("UP.WHO").c_str(), O_WRONLY);
+  ASSERT_GE(fifo, 0);
+  ASSERT_EQ(write(fifo, kUp.data(), kUp.size()), static_cast<ssize_t>(kUp.size()));
+  std::filesystem::remove(dir.file("DOWN.WHO"));
+  close(fifo);
+  quill.join();
+  EXPECT_EQ(outcome.status, 53);
+  EXPECT_EQ(readFile(dir.file("UPLOAD.WRK")), kUploadWork);
+  EXPECT_FALSE(fileExists(dir.file("DOWNLOAD.WRK")));
+}
+
+// A log of more than 2 GB through a pipe: memory stays small and the counts are exact.
+TEST(FaultRunTest, GigabytesThroughAPipeInConstantMemory) {
+  ScratchDir dir = board();
+  std::filesystem::remove(dir.file("UP.WHO"));
+  ASSERT_EQ(mkfifo(dir.file("UP.WHO").c_str(), 0600), 0);
+  Outcome outcome{};
+  std::thread quill([&] { outcome = runWith(dir.path, "> /dev/null"); });
+  int fifo = open(dir.file("UP.WHO").c_str(), O_WRONLY);
+  ASSERT_GE(fifo, 0);
+  fcntl(fifo, F_SETPIPE_SZ, 1 << 20);  // fewer switches between writer and reader
+  // Records of 217 bytes from eight callers: ten million of them make 2.17 GB, past 2^31.
+  std::string chunk;
+  for (int i = 0; i < 4096; ++i)
+    chunk += logRecord(std::string(180, 'F'), "7", "CALLER " + std::to_string(i % 8), "03-01-1992");
+  ASSERT_EQ(chunk.size(), 4096u * 217);
+  const long records = 10000000, chunks = records / 4096 + 1;
+  for (long c = 0; c < chunks; ++c)
+    for (size_t done = 0; done < chunk.size();) {
+      ssize_t n = write(fifo, chunk.data() + done, chunk.size() - done);
+      ASSERT_GT(n, 0);
+      done += static_cast<size_t>(n);
+    }
+  close(fifo);
+  quill.join();
+  ASSERT_EQ(outcome.status, 0);
+  EXPECT_LT(outcome.peakKb, 32 * 1024) << "peak resident memory in KB";
+  // 10,002,432 records, 1,250,304 for each caller, 7 bytes each.
+  std::string bulletin = readFile(dir.file("BULLET1"));
+  EXPECT_NE(bulletin.find("   1.000243E+07 Files, 70017024 Bytes uploaded by 8 users"), std::string::npos)
+      << bulletin.substr(0, 200);
+  EXPECT_NE(readFile(dir.file("UPLOAD.WRK")).find("\"CALLER 7\",1250304,8752128\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quill::test
