@@ -1,6 +1,5 @@
 #include "tally/progress_display.h"
 
-#include <cmath>
 #include <cstdint>
 
 #include "textio/number_text.h"
@@ -55,7 +54,7 @@ void showDate(Console& console, int column, const Text& date) {
 }
 
 size_t printedLength(float value) {
-  if (value > 0 && value < 10000000.0f && value == std::floor(value)) {
+  if (value > 0 && value < 10000000.0f && static_cast<float>(static_cast<std::uint32_t>(value)) == value) {
     auto n = static_cast<std::uint32_t>(value);
     size_t digits = n >= 1000000 ? 7 : n >= 100000 ? 6 : n >= 10000 ? 5 : n >= 1000 ? 4
                     : n >= 100   ? 3 : n >= 10     ? 2 : 1;
@@ -74,7 +73,12 @@ T& slotFor(std::vector<T>& values, size_t length, Length lengthOf) {
 }
 
 void pushNumber(std::vector<ProgressDisplay::Number>& values, float value) {
+  if (values.size() == 1 && values[0].length == 0) values[0].length = printedLength(values[0].value);
   size_t length = printedLength(value);
+  if (values.size() == 1 && values[0].length <= length) {  // the usual case: one value, replaced
+    values[0] = {value, length};
+    return;
+  }
   slotFor(values, length, [](const ProgressDisplay::Number& n) { return n.length; }) = {value, length};
 }
 
@@ -101,7 +105,12 @@ void showProgressLater(ProgressDisplay& display, Console& console, float ordinal
     showProgress(console, display.column, ordinal, r);
     return;
   }
-  pushNumber(display.ordinals, ordinal);
+  // A larger ordinal below 10,000,000 is never shorter: it replaces the last one, and its
+  // length (0: not yet known) is worked out only if a shorter value could follow.
+  if (ordinal < 10000000.0f && display.ordinals.size() == 1 && ordinal > display.ordinals[0].value)
+    display.ordinals[0] = {ordinal, 0};
+  else
+    pushNumber(display.ordinals, ordinal);
   pushNumber(display.sizes, r.fileSize);
   pushDate(display.dates, r.dateText);
   display.latest = &r;
