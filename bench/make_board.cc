@@ -29,12 +29,13 @@ struct Random {  // xorshift64*: fast, and the same board on every machine
 };
 
 std::vector<std::string> makeUsers(Random& random) {
-  const char* first[] = {"JANE", "JOHN", "AL", "MARY", "BOB", "SUE", "TOM", "ANN", "RAY", "KIM",
-                         "ED", "LIZ", "DAN", "PAT", "JIM", "AMY", "RON", "KAY", "GUS", "EVE",
-                         "NED", "IDA", "LOU", "MEG", "SAM", "VAL", "ZEB", "ROY", "FAY", "HAL"};
-  const char* last[] = {"ROE", "DOE", "SMITH", "JONES", "WARD", "KNOX", "PRICE", "LANE", "HOLT", "MOSS",
-                        "REED", "CASH", "DUNN", "FORD", "GRAY", "HUNT", "KEMP", "LUND", "MARSH", "NASH",
-                        "OWEN", "PAGE", "ROSS", "SHAW", "TATE", "VOSS", "WEBB", "YORK", "ZANE", "BOYD"};
+  const char* first[] = {"JANE", "JOHN", "AL",  "MARY", "BOB", "SUE", "TOM", "ANN", "RAY", "KIM",
+                         "ED",   "LIZ",  "DAN", "PAT",  "JIM", "AMY", "RON", "KAY", "GUS", "EVE",
+                         "NED",  "IDA",  "LOU", "MEG",  "SAM", "VAL", "ZEB", "ROY", "FAY", "HAL"};
+  const char* last[] = {"ROE",  "DOE",  "SMITH", "JONES", "WARD", "KNOX", "PRICE", "LANE",
+                        "HOLT", "MOSS", "REED",  "CASH",  "DUNN", "FORD", "GRAY",  "HUNT",
+                        "KEMP", "LUND", "MARSH", "NASH",  "OWEN", "PAGE", "ROSS",  "SHAW",
+                        "TATE", "VOSS", "WEBB",  "YORK",  "ZANE", "BOYD"};
   std::vector<std::string> users;
   for (const char* f : first)
     for (const char* l : last) users.push_back(std::string(f) + " " + l);
@@ -46,8 +47,9 @@ std::vector<std::string> makeUsers(Random& random) {
 
 void writeLog(const std::string& path, long records, bool small, Random& random,
               const std::vector<std::string>& users) {
-  const char* stems[] = {"QMODEM", "PKZ110", "TETRIS", "CHESS", "NEWS", "DOORS", "GAMES", "MAILER",
-                         "EDITOR", "UTILS", "FONTS", "SOUND", "SPRITE", "ANSIART", "BBSLIST", "TAXES"};
+  const char* stems[] = {"QMODEM", "PKZ110",  "TETRIS",  "CHESS", "NEWS",  "DOORS",
+                         "GAMES",  "MAILER",  "EDITOR",  "UTILS", "FONTS", "SOUND",
+                         "SPRITE", "ANSIART", "BBSLIST", "TAXES"};
   const char* exts[] = {"ZIP", "ARC", "LZH", "EXE", "TXT", "GIF", "DOC", "PAK"};
   const char* speeds[] = {"1200", "2400", "9600", "14400"};
   FILE* out = std::fopen(path.c_str(), "wb");
@@ -57,14 +59,17 @@ void writeLog(const std::string& path, long records, bool small, Random& random,
   // Records in date order over ten years, as a board appends them.
   for (long i = 0; i < records; ++i) {
     long day = i * 3650 / records;
-    int year = 1985 + static_cast<int>(day / 365), month = 1 + static_cast<int>(day % 365 / 31 % 12);
+    int year = 1985 + static_cast<int>(day / 365),
+        month = 1 + static_cast<int>(day % 365 / 31 % 12);
     int dayOfMonth = 1 + static_cast<int>(day % 28);
-    double size = small ? 10 + random.below(1991) : std::exp(std::log(1024.0) + random.unit() * std::log(20000.0));
+    double size = small ? 10 + random.below(1991)
+                        : std::exp(std::log(1024.0) + random.unit() * std::log(20000.0));
     // Some callers are much busier than others.
-    size_t user = static_cast<size_t>(std::pow(random.unit(), 1.5) * static_cast<double>(users.size()));
-    std::fprintf(out, "\"%s%ld.%s\",%ld,\"%s\",\"%02d-%02d-%04d\",\"%s\"\r\n", stems[random.below(16)],
-                 i % 100, exts[random.below(8)], static_cast<long>(size), users[user].c_str(), month,
-                 dayOfMonth, year, speeds[random.below(4)]);
+    size_t user =
+        static_cast<size_t>(std::pow(random.unit(), 1.5) * static_cast<double>(users.size()));
+    std::fprintf(out, "\"%s%ld.%s\",%ld,\"%s\",\"%02d-%02d-%04d\",\"%s\"\r\n",
+                 stems[random.below(16)], i % 100, exts[random.below(8)], static_cast<long>(size),
+                 users[user].c_str(), month, dayOfMonth, year, speeds[random.below(4)]);
   }
   std::fclose(out);
 }
@@ -84,8 +89,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> users = makeUsers(random);
   FILE* def = std::fopen((dir + "/QUILL.DEF").c_str(), "wb");
   if (!def) return 1;
-  std::fprintf(def, "BENCHMARK BBS\r\nBULLET1\r\nC:UPLOAD.WHO\r\nDOWNLOAD.WHO\r\n10\r\nF\r\nN\r\n"
-                    "01-01-1990\r\n12-31-1994\r\n");
+  std::fprintf(def,
+               "BENCHMARK BBS\r\nBULLET1\r\nC:UPLOAD.WHO\r\nDOWNLOAD.WHO\r\n10\r\nF\r\nN\r\n"
+               "01-01-1990\r\n12-31-1994\r\n");
   std::fclose(def);
   writeLog(dir + "/UPLOAD.WHO", uploads, small, random, users);
   writeLog(dir + "/DOWNLOAD.WHO", downloads, small, random, users);

@@ -21,9 +21,12 @@ int main(int argc, char** argv) {
   std::string out = "/dev/null", dir = ".";
   int i = 1;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-    if (!std::strcmp(argv[i], "--pty")) pty = true;
-    else if (!std::strcmp(argv[i], "--out") && i + 1 < argc) out = argv[++i];
-    else if (!std::strcmp(argv[i], "--dir") && i + 1 < argc) dir = argv[++i];
+    if (!std::strcmp(argv[i], "--pty"))
+      pty = true;
+    else if (!std::strcmp(argv[i], "--out") && i + 1 < argc)
+      out = argv[++i];
+    else if (!std::strcmp(argv[i], "--dir") && i + 1 < argc)
+      dir = argv[++i];
   }
   if (i + 1 >= argc) {
     std::fprintf(stderr, "usage: measure [--pty] [--out FILE] [--dir DIR] -- COMMAND ARGS...\n");

@@ -24,7 +24,8 @@ void writePlainHeader(RunState& run, PassKind pass, float rowBound) {
                 (uploads ? " Uploaders (by " : " DOWNLOADERS (By ") + p.listByWord + ")");
   line(run, " ");
   line(run, Text(uploads ? "  " : "") + printedNumber(t.recordCount) + "Files," +
-                printedNumber(t.totalBytes) + (uploads ? "Bytes uploaded by" : "Bytes downloaded by") +
+                printedNumber(t.totalBytes) +
+                (uploads ? "Bytes uploaded by" : "Bytes downloaded by") +
                 printedNumber(t.userCount) + "users");
   line(run, " ");
   line(run, "         From: " + t.firstDate + " To: " + t.lastDate);

@@ -49,7 +49,8 @@ void writeCellItem(CellScreen& screen, const char* data, size_t size) {
   if (size > room && screen.column != 1) endCellLine(screen);
   if (screen.column + static_cast<int>(size) <= kScreenColumns + 1) {  // fits: no wrap to check
     Cell* cell = &screen.at(screen.row, screen.column);
-    for (size_t i = 0; i < size; ++i) cell[i] = Cell{static_cast<unsigned char>(data[i]), screen.attribute};
+    for (size_t i = 0; i < size; ++i)
+      cell[i] = Cell{static_cast<unsigned char>(data[i]), screen.attribute};
     screen.column += static_cast<int>(size);
     return;
   }

@@ -25,7 +25,9 @@ struct CellScreen {
   int background = 0;
   unsigned char attribute = 7;
 
-  Cell& at(int r, int c) { return cells[static_cast<std::size_t>((r - 1) * kScreenColumns + c - 1)]; }
+  Cell& at(int r, int c) {
+    return cells[static_cast<std::size_t>((r - 1) * kScreenColumns + c - 1)];
+  }
   const Cell& at(int r, int c) const {
     return cells[static_cast<std::size_t>((r - 1) * kScreenColumns + c - 1)];
   }

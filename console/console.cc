@@ -17,11 +17,11 @@ namespace quill {
 
 namespace {
 
-
 // Every byte as the redirected stream writes it: control bytes become "?".
 constexpr std::array<unsigned char, 256> kStreamByte = [] {
   std::array<unsigned char, 256> table{};
-  for (int b = 0; b < 256; ++b) table[static_cast<size_t>(b)] = b < 32 || b == 127 ? '?' : static_cast<unsigned char>(b);
+  for (int b = 0; b < 256; ++b)
+    table[static_cast<size_t>(b)] = b < 32 || b == 127 ? '?' : static_cast<unsigned char>(b);
   return table;
 }();
 
@@ -38,7 +38,8 @@ void onFrameTimer(int) { framePending = 1; }
 void onInterrupt(int sig) {
   int slot = restoreSlot;
   if (restoreLength[slot] > 0) {
-    ssize_t ignored = write(STDOUT_FILENO, restoreText[slot], static_cast<size_t>(restoreLength[slot]));
+    ssize_t ignored =
+        write(STDOUT_FILENO, restoreText[slot], static_cast<size_t>(restoreLength[slot]));
     (void)ignored;
   }
   signal(sig, SIG_DFL);

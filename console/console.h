@@ -22,11 +22,12 @@ struct Console {
   ConsoleKind kind = ConsoleKind::Model;
   CellScreen screen;
   TerminalPainter painter;
-  std::vector<char> pending = std::vector<char>(1 << 16);  // bytes not yet written to standard output
+  std::vector<char> pending =
+      std::vector<char>(1 << 16);  // bytes not yet written to standard output
   size_t pendingSize = 0;
-  int streamColumn = 1;  // the redirected stream's own column, 81 after a full row
+  int streamColumn = 1;       // the redirected stream's own column, 81 after a full row
   bool outputFailed = false;  // a failed write to standard output stops further writes
-  int outputFd = 1;  // standard output; tests point it elsewhere
+  int outputFd = 1;           // standard output; tests point it elsewhere
 };
 
 // Terminal when outputFd is one, Discard for the null device, else Stream. Sets up frames

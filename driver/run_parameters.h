@@ -8,15 +8,15 @@ namespace quill {
 
 struct RunParameters {
   Text bbsName;
-  Text bulletinName;     // the plain bulletin; the colour bulletin adds "C"
+  Text bulletinName;  // the plain bulletin; the colour bulletin adds "C"
   Text uploadLogPath;
   Text downloadLogPath;
-  float topCount = 0;    // how many ranked users each bulletin lists
-  Text listByLetter;     // "F" ranks by files, anything else by bytes
-  Text sysopFlag;        // a first character "N" leaves SYSOP out of the uploads bulletins
-  Text startDate;        // MM-DD-YYYY
+  float topCount = 0;  // how many ranked users each bulletin lists
+  Text listByLetter;   // "F" ranks by files, anything else by bytes
+  Text sysopFlag;      // a first character "N" leaves SYSOP out of the uploads bulletins
+  Text startDate;      // MM-DD-YYYY
   Text endDate;
-  Text listByWord;       // "Bytes" for exactly "B", else "Files"
+  Text listByWord;  // "Bytes" for exactly "B", else "Files"
   Text startKey;
   Text endKey;
 };

@@ -18,7 +18,7 @@ struct RunState {
   UserTally tally;  // reused by both passes
   ColourEscapes escapes;
   PassKind passKind = PassKind::Uploads;
-  Text logPath;  // the transfer log of the pass in progress
+  Text logPath;                 // the transfer log of the pass in progress
   bool firstDateTaken = false;  // set at the run's first in-range record, never cleared
 };
 

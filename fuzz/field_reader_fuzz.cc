@@ -16,8 +16,8 @@ namespace {
 
 const std::string& scratchFile() {
   // In memory where the machine has it: the target writes this file once per input.
-  static const std::string path =
-      (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/quill-fuzz-field-") + std::to_string(getpid());
+  static const std::string path = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                                  std::string("/quill-fuzz-field-") + std::to_string(getpid());
   return path;
 }
 

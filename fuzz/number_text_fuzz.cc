@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   // Seven digits cut with the eighth deciding: at most half a unit of the seventh digit off,
   // plus the rounding of the text back to a single.
   double tolerance = std::fabs(static_cast<double>(value)) * 5.000001e-7 + 1e-45;
-  if (std::fabs(static_cast<double>(back) - static_cast<double>(value)) > tolerance * 1.2) std::abort();
+  if (std::fabs(static_cast<double>(back) - static_cast<double>(value)) > tolerance * 1.2)
+    std::abort();
   if (quill::printedNumber(value) != text + " ") std::abort();
   return 0;
 }

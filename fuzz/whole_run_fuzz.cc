@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 
 const std::string& scratchDir() {
   static const std::string dir = [] {
-    fs::path base = access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm") : fs::temp_directory_path();
+    fs::path base =
+        access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm") : fs::temp_directory_path();
     std::string d = (base / ("quill-fuzz-run-" + std::to_string(getpid()))).string();
     fs::create_directories(d);
     return d;
@@ -98,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (status == 0) {
     if (row(s, 19).rfind("DONE!", 0) != 0 || s.foreground != 7) std::abort();
   } else {
-    if (!tableError(status) || row(s, 23).rfind("of one of the '.WHO' files.", 0) != 0) std::abort();
+    if (!tableError(status) || row(s, 23).rfind("of one of the '.WHO' files.", 0) != 0)
+      std::abort();
   }
   return 0;
 }

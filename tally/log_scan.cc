@@ -43,7 +43,8 @@ void scanRecords(RunState& run, ProgressDisplay& display, TransferRecord (&recor
       tally.firstDate = record.dateText;
       run.firstDateTaken = true;
     }
-    if (consoleVisible(console)) showProgressLater(display, console, tally.recordCount + 1.0f, record);
+    if (consoleVisible(console))
+      showProgressLater(display, console, tally.recordCount + 1.0f, record);
     tally.lastDate = record.dateText;
     tallyRecord(tally, record.userName, record.fileSize);
     current ^= 1;

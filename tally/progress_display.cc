@@ -54,10 +54,16 @@ void showDate(Console& console, int column, const Text& date) {
 }
 
 size_t printedLength(float value) {
-  if (value > 0 && value < 10000000.0f && static_cast<float>(static_cast<std::uint32_t>(value)) == value) {
+  if (value > 0 && value < 10000000.0f &&
+      static_cast<float>(static_cast<std::uint32_t>(value)) == value) {
     auto n = static_cast<std::uint32_t>(value);
-    size_t digits = n >= 1000000 ? 7 : n >= 100000 ? 6 : n >= 10000 ? 5 : n >= 1000 ? 4
-                    : n >= 100   ? 3 : n >= 10     ? 2 : 1;
+    size_t digits = n >= 1000000  ? 7
+                    : n >= 100000 ? 6
+                    : n >= 10000  ? 5
+                    : n >= 1000   ? 4
+                    : n >= 100    ? 3
+                    : n >= 10     ? 2
+                                  : 1;
     return digits + 2;  // sign position and trailing blank
   }
   return numberText(value).size() + 1;
@@ -73,13 +79,15 @@ T& slotFor(std::vector<T>& values, size_t length, Length lengthOf) {
 }
 
 void pushNumber(std::vector<ProgressDisplay::Number>& values, float value) {
-  if (values.size() == 1 && values[0].length == 0) values[0].length = printedLength(values[0].value);
+  if (values.size() == 1 && values[0].length == 0)
+    values[0].length = printedLength(values[0].value);
   size_t length = printedLength(value);
   if (values.size() == 1 && values[0].length <= length) {  // the usual case: one value, replaced
     values[0] = {value, length};
     return;
   }
-  slotFor(values, length, [](const ProgressDisplay::Number& n) { return n.length; }) = {value, length};
+  slotFor(values, length, [](const ProgressDisplay::Number& n) { return n.length; }) = {value,
+                                                                                        length};
 }
 
 void pushDate(std::vector<Text>& dates, const Text& date) {

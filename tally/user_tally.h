@@ -16,8 +16,8 @@ struct UserTally {
   std::array<Text, kTallySlots> names;
   std::array<float, kTallySlots> fileCounts{};
   std::array<float, kTallySlots> byteCounts{};
-  float userCount = 0;    // slots below it are occupied
-  float recordCount = 0;  // in-range records of the pass
+  float userCount = 0;          // slots below it are occupied
+  float recordCount = 0;        // in-range records of the pass
   std::int64_t totalBytes = 0;  // exact sum of the byte counts, halves to even
   Text firstDate;
   Text lastDate;

@@ -36,8 +36,12 @@ TEST(CellScreenTest, FitRule) {
     int row, startColumn;  // where the item's first character lands
   };
   const Case cases[] = {
-      {75, 6, 5, 75}, {75, 7, 6, 1}, {71, 10, 5, 71}, {72, 10, 6, 1},
-      {78, 4, 6, 1},  // a printed 12 is four characters: room 3 sends it to the next row
+      {75, 6, 5, 75},
+      {75, 7, 6, 1},
+      {71, 10, 5, 71},
+      {72, 10, 6, 1},
+      {78, 4, 6, 1},  // a printed 12 is four characters: room 3 sends it to the
+                      // next row
       {1, 90, 5, 1},  // from column 1 nothing moves, even when too long
   };
   for (const Case& c : cases) {

@@ -10,15 +10,6 @@
 namespace quill {
 namespace {
 
-int errorOf(const Text& name) {
-  try {
-    hostPath(name);
-  } catch (const RunError& e) {
-    return e.number;
-  }
-  return 0;
-}
-
 TEST(DosNameTest, SeparatorsAndDrives) {
   test::ScratchDir dir;
   test::CurrentDirectory here(dir.path);
@@ -51,15 +42,15 @@ TEST(DosNameTest, RefusedNames) {
     Text name;
     int error;
   } cases[] = {
-      {"", 52},         {"A*", 64},       {"A?", 64},         {"A\"B", 64},
-      {"A+B", 64},      {"A,B", 64},      {"A;B", 64},        {"A<B", 64},
-      {"A=B", 64},      {"A>B", 64},      {"A[B", 64},        {"A]B", 64},
-      {"A|B", 64},      {"A\tB", 64},     {Text("A\0B", 3), 64}, {"A\x7f", 64},
-      {"CONS:", 64},    {"SCRN:", 64},    {"LPT1:", 64},      {"COM1:", 64},
-      {"C:\\A:B", 64},  {"C:", 64},       {"1:X", 64},        {"C:\\X", 0},
-      {"A B.TXT", 0},   {"\xE9T\xE9", 0},
+      {"", 52},         {"A*", 64},    {"A?", 64},    {"A\"B", 64},  {"A+B", 64},
+      {"A,B", 64},      {"A;B", 64},   {"A<B", 64},   {"A=B", 64},   {"A>B", 64},
+      {"A[B", 64},      {"A]B", 64},   {"A|B", 64},   {"A\tB", 64},  {Text("A\0B", 3), 64},
+      {"A\x7f", 64},    {"CONS:", 64}, {"SCRN:", 64}, {"LPT1:", 64}, {"COM1:", 64},
+      {"C:\\A:B", 64},  {"C:", 64},    {"1:X", 64},   {"C:\\X", 0},  {"A B.TXT", 0},
+      {"\xE9T\xE9", 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(errorOf(c.name), c.error) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(test::errorNumberOf([&] { hostPath(c.name); }), c.error) << c.name;
 }
 
 }  // namespace

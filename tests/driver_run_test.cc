@@ -88,7 +88,11 @@ TEST(DriverRunTest, ParameterValues) {
       {{"B", "X", "U", "D", "10", "B", "N", "1-5-92", "x"}, "B", "Bytes", "5-921--9", 10},
       {{"B", "X", "U", "D", "TEN", "b", "N", "", "x"}, "b", "Files", "", 0},
       {{"B", "X", "U", "D", "2.5", "", "N", "12", "x"}, "", "Files", "1212", 2.5f},
-      {{"\"ROE, JANE\"", "X", "U", "D", "1E7", "Files", "N", "x", "x"}, "Files", "Files", "xx", 1e7f},
+      {{"\"ROE, JANE\"", "X", "U", "D", "1E7", "Files", "N", "x", "x"},
+       "Files",
+       "Files",
+       "xx",
+       1e7f},
   };
   for (const ParameterCase& c : cases) {
     ScratchDir dir;

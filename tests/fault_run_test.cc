@@ -16,7 +16,8 @@
 namespace quill::test {
 namespace {
 
-const std::string kUp = logRecord("A.ZIP", "100", "ANN", "03-01-1992") + logRecord("B.ZIP", "50", "BOB", "03-02-1992");
+const std::string kUp =
+    logRecord("A.ZIP", "100", "ANN", "03-01-1992") + logRecord("B.ZIP", "50", "BOB", "03-02-1992");
 const std::string kDown = logRecord("C.ZIP", "200", "BOB", "04-01-1992");
 const std::string kUploadWork = "\"ANN\",1,100\r\n\"BOB\",1,50\r\n";
 
@@ -29,7 +30,8 @@ struct Outcome {
 Outcome runWith(const std::string& dir, const std::string& redirection) {
   pid_t pid = fork();
   if (pid == 0) {
-    execl("/bin/sh", "sh", "-c", ("cd '" + dir + "' && exec '" QUILL_BINARY "' " + redirection).c_str(),
+    execl("/bin/sh", "sh", "-c",
+          ("cd '" + dir + "' && exec '" QUILL_BINARY "' " + redirection).c_str(),
           static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -37,6 +39,28 @@ Outcome runWith(const std::string& dir, const std::string& redirection) {
   rusage usage{};
   wait4(pid, &status, 0, &usage);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
+}
+
+// quill started on a board whose upload log is a pipe: the test writes the log as it likes.
+struct PipedRun {
+  ScratchDir dir;
+  Outcome outcome{};
+  std::thread quill;
+  int log = -1;
+};
+
+void startPiped(PipedRun& run) {
+  writeFile(run.dir.file("QUILL.DEF"), defFile());
+  writeFile(run.dir.file("DOWN.WHO"), kDown);
+  ASSERT_EQ(mkfifo(run.dir.file("UP.WHO").c_str(), 0600), 0);
+  run.quill = std::thread([&run] { run.outcome = runWith(run.dir.path, "> /dev/null"); });
+  run.log = open(run.dir.file("UP.WHO").c_str(), O_WRONLY);
+  ASSERT_GE(run.log, 0);
+}
+
+void finishPiped(PipedRun& run) {
+  if (run.log >= 0) close(run.log);
+  if (run.quill.joinable()) run.quill.join();
 }
 
 ScratchDir board(const std::string& up = kUp, const std::string& down = kDown) {
@@ -74,32 +98,21 @@ TEST(FaultRunTest, ClosedOrBrokenStandardOutput) {
 // The download log disappears while the upload log is still being read: the downloads pass
 // fails to open it, and the uploads results stay complete.
 TEST(FaultRunTest, LogDisappearsBetweenThePasses) {
-  ScratchDir dir = board();
-  std::filesystem::remove(dir.file("UP.WHO"));
-  ASSERT_EQ(mkfifo(dir.file("UP.WHO").c_str(), 0600), 0);
-  Outcome outcome{};
-  std::thread quill([&] { outcome = runWith(dir.path, "> /dev/null"); });
-  int fifo = open(dir.file("UP.WHO").c_str(), O_WRONLY);
-  ASSERT_GE(fifo, 0);
-  ASSERT_EQ(write(fifo, kUp.data(), kUp.size()), static_cast<ssize_t>(kUp.size()));
-  std::filesystem::remove(dir.file("DOWN.WHO"));
-  close(fifo);
-  quill.join();
-  EXPECT_EQ(outcome.status, 53);
-  EXPECT_EQ(readFile(dir.file("UPLOAD.WRK")), kUploadWork);
-  EXPECT_FALSE(fileExists(dir.file("DOWNLOAD.WRK")));
+  PipedRun run;
+  startPiped(run);
+  ASSERT_EQ(write(run.log, kUp.data(), kUp.size()), static_cast<ssize_t>(kUp.size()));
+  std::filesystem::remove(run.dir.file("DOWN.WHO"));
+  finishPiped(run);
+  EXPECT_EQ(run.outcome.status, 53);
+  EXPECT_EQ(readFile(run.dir.file("UPLOAD.WRK")), kUploadWork);
+  EXPECT_FALSE(fileExists(run.dir.file("DOWNLOAD.WRK")));
 }
 
 // A log of more than 2 GB through a pipe: memory stays small and the counts are exact.
 TEST(FaultRunTest, GigabytesThroughAPipeInConstantMemory) {
-  ScratchDir dir = board();
-  std::filesystem::remove(dir.file("UP.WHO"));
-  ASSERT_EQ(mkfifo(dir.file("UP.WHO").c_str(), 0600), 0);
-  Outcome outcome{};
-  std::thread quill([&] { outcome = runWith(dir.path, "> /dev/null"); });
-  int fifo = open(dir.file("UP.WHO").c_str(), O_WRONLY);
-  ASSERT_GE(fifo, 0);
-  fcntl(fifo, F_SETPIPE_SZ, 1 << 20);  // fewer switches between writer and reader
+  PipedRun run;
+  startPiped(run);
+  fcntl(run.log, F_SETPIPE_SZ, 1 << 20);  // fewer switches between writer and reader
   // Records of 217 bytes from eight callers: ten million of them make 2.17 GB, past 2^31.
   std::string chunk;
   for (int i = 0; i < 4096; ++i)
@@ -108,19 +121,20 @@ TEST(FaultRunTest, GigabytesThroughAPipeInConstantMemory) {
   const long records = 10000000, chunks = records / 4096 + 1;
   for (long c = 0; c < chunks; ++c)
     for (size_t done = 0; done < chunk.size();) {
-      ssize_t n = write(fifo, chunk.data() + done, chunk.size() - done);
+      ssize_t n = write(run.log, chunk.data() + done, chunk.size() - done);
       ASSERT_GT(n, 0);
       done += static_cast<size_t>(n);
     }
-  close(fifo);
-  quill.join();
-  ASSERT_EQ(outcome.status, 0);
-  EXPECT_LT(outcome.peakKb, 32 * 1024) << "peak resident memory in KB";
+  finishPiped(run);
+  ASSERT_EQ(run.outcome.status, 0);
+  EXPECT_LT(run.outcome.peakKb, 32 * 1024) << "peak resident memory in KB";
   // 10,002,432 records, 1,250,304 for each caller, 7 bytes each.
-  std::string bulletin = readFile(dir.file("BULLET1"));
-  EXPECT_NE(bulletin.find("   1.000243E+07 Files, 70017024 Bytes uploaded by 8 users"), std::string::npos)
+  std::string bulletin = readFile(run.dir.file("BULLET1"));
+  EXPECT_NE(bulletin.find("   1.000243E+07 Files, 70017024 Bytes uploaded by 8 users"),
+            std::string::npos)
       << bulletin.substr(0, 200);
-  EXPECT_NE(readFile(dir.file("UPLOAD.WRK")).find("\"CALLER 7\",1250304,8752128\r\n"), std::string::npos);
+  EXPECT_NE(readFile(run.dir.file("UPLOAD.WRK")).find("\"CALLER 7\",1250304,8752128\r\n"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -57,7 +57,10 @@ TEST(FieldReaderTest, Table) {
       // No line end after the last field: the field ends at the end of data.
       {"A,B", "TTE", {"[A]", "[B]", "true"}},
       // Byte 26 ends the data for good.
-      {"A\r\n\x1a" "B\r\n", "TET", {"[A]", "true", "error 62"}},
+      {"A\r\n\x1a"
+       "B\r\n",
+       "TET",
+       {"[A]", "true", "error 62"}},
       {"A\x1a,B", "TE", {"[A]", "true"}},
       // Unquoted blanks are trimmed; quoted ones kept.
       {"  JANE ROE  \r\n\"  JANE ROE  \"\r\n", "TT", {"[JANE ROE]", "[  JANE ROE  ]"}},
@@ -120,7 +123,8 @@ TEST(FieldReaderTest, FailedReadLeavesPosition) {
 // Big reads cross the buffer boundary without losing or repeating a byte.
 TEST(FieldReaderTest, ManyRecordsAcrossBuffers) {
   std::ostringstream log;
-  for (int i = 0; i < 20000; ++i) log << "\"F" << i << ".ZIP\"," << i << ",\"U" << i % 7 << "\"\r\n";
+  for (int i = 0; i < 20000; ++i)
+    log << "\"F" << i << ".ZIP\"," << i << ",\"U" << i % 7 << "\"\r\n";
   ScratchDir dir;
   test::writeFile(dir.file("F"), log.str());
   FileTable files;

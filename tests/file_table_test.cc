@@ -17,16 +17,6 @@ using test::readFile;
 using test::ScratchDir;
 using test::writeFile;
 
-template <typename Fn>
-int errorOf(Fn fn) {
-  try {
-    fn();
-  } catch (const RunError& e) {
-    return e.number;
-  }
-  return 0;
-}
-
 TEST(FileTableTest, WriteThenReadBack) {
   ScratchDir dir;
   FileTable files;
@@ -52,11 +42,8 @@ TEST(FileTableTest, AppendModes) {
   };
   std::string longTail = "x\x1a" + std::string(200, 'y');  // the 26 lies before the last 128
   const Case cases[] = {
-      {"abc\x1a", "de", "abcde"},
-      {"abc\x1a\x1a", "d", "abcd\x1a"},
-      {"abc", "de", "abcde"},
-      {"", "de", "de"},
-      {longTail, "z", longTail + "z"},
+      {"abc\x1a", "de", "abcde"}, {"abc\x1a\x1a", "d", "abcd\x1a"}, {"abc", "de", "abcde"},
+      {"", "de", "de"},           {longTail, "z", longTail + "z"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -79,21 +66,22 @@ TEST(FileTableTest, HandleErrors) {
   ScratchDir dir;
   writeFile(dir.file("IN"), "a,b");
   FileTable files;
-  EXPECT_EQ(errorOf([&] { openFile(files, dir.file("IN"), 0, FileMode::Read); }), 52);
-  EXPECT_EQ(errorOf([&] { openFile(files, dir.file("IN"), 256, FileMode::Read); }), 52);
-  EXPECT_EQ(errorOf([&] { readTextField(files, 1); }), 52);
-  EXPECT_EQ(errorOf([&] { atEnd(files, 9); }), 52);
-  EXPECT_EQ(errorOf([&] { closeFile(files, 7); }), 0);  // closing a closed handle does nothing
+  EXPECT_EQ(test::errorNumberOf([&] { openFile(files, dir.file("IN"), 0, FileMode::Read); }), 52);
+  EXPECT_EQ(test::errorNumberOf([&] { openFile(files, dir.file("IN"), 256, FileMode::Read); }), 52);
+  EXPECT_EQ(test::errorNumberOf([&] { readTextField(files, 1); }), 52);
+  EXPECT_EQ(test::errorNumberOf([&] { atEnd(files, 9); }), 52);
+  EXPECT_EQ(test::errorNumberOf([&] { closeFile(files, 7); }),
+            0);  // closing a closed handle does nothing
   openFile(files, dir.file("IN"), 1, FileMode::Read);
-  EXPECT_EQ(errorOf([&] { openFile(files, dir.file("IN"), 1, FileMode::Read); }), 55);
-  EXPECT_EQ(errorOf([&] { putText(files, 1, "x"); }), 54);
+  EXPECT_EQ(test::errorNumberOf([&] { openFile(files, dir.file("IN"), 1, FileMode::Read); }), 55);
+  EXPECT_EQ(test::errorNumberOf([&] { putText(files, 1, "x"); }), 54);
   // A file open under another number cannot be opened for write or append.
-  EXPECT_EQ(errorOf([&] { openFile(files, dir.file("IN"), 2, FileMode::Write); }), 55);
-  EXPECT_EQ(errorOf([&] { openFile(files, dir.file("IN"), 2, FileMode::Append); }), 55);
+  EXPECT_EQ(test::errorNumberOf([&] { openFile(files, dir.file("IN"), 2, FileMode::Write); }), 55);
+  EXPECT_EQ(test::errorNumberOf([&] { openFile(files, dir.file("IN"), 2, FileMode::Append); }), 55);
   EXPECT_EQ(readFile(dir.file("IN")), "a,b");  // refused before anything was cut
   openFile(files, dir.file("OUT"), 2, FileMode::Write);
-  EXPECT_EQ(errorOf([&] { readTextField(files, 2); }), 62);
-  EXPECT_EQ(errorOf([&] { atEnd(files, 2); }), 54);
+  EXPECT_EQ(test::errorNumberOf([&] { readTextField(files, 2); }), 62);
+  EXPECT_EQ(test::errorNumberOf([&] { atEnd(files, 2); }), 54);
   closeAllFiles(files);
   // Closed numbers may be opened again.
   openFile(files, dir.file("IN"), 1, FileMode::Read);
@@ -104,15 +92,19 @@ TEST(FileTableTest, OpenErrorsMapToTheTable) {
   ScratchDir dir;
   std::filesystem::create_directory(dir.file("SUB"));
   FileTable files;
-  EXPECT_EQ(errorOf([&] { openFile(files, dir.file("MISSING"), 1, FileMode::Read); }), 53);
-  EXPECT_EQ(errorOf([&] { openFile(files, dir.file("NODIR/X"), 1, FileMode::Read); }), 76);
-  EXPECT_EQ(errorOf([&] { openFile(files, dir.file("NODIR/X"), 2, FileMode::Write); }), 76);
-  EXPECT_EQ(errorOf([&] { openFile(files, dir.file("SUB"), 1, FileMode::Read); }), 75);
-  EXPECT_EQ(errorOf([&] { openFile(files, dir.file("SUB"), 2, FileMode::Write); }), 75);
-  EXPECT_EQ(errorOf([&] { openFile(files, dir.file("SUB"), 2, FileMode::Append); }), 75);
-  EXPECT_EQ(errorOf([&] { openFile(files, "", 1, FileMode::Read); }), 52);
-  EXPECT_EQ(errorOf([&] { openFile(files, "A*B", 1, FileMode::Read); }), 64);
-  EXPECT_EQ(errorOf([&] { openFile(files, "LPT1:", 2, FileMode::Write); }), 64);
+  EXPECT_EQ(test::errorNumberOf([&] { openFile(files, dir.file("MISSING"), 1, FileMode::Read); }),
+            53);
+  EXPECT_EQ(test::errorNumberOf([&] { openFile(files, dir.file("NODIR/X"), 1, FileMode::Read); }),
+            76);
+  EXPECT_EQ(test::errorNumberOf([&] { openFile(files, dir.file("NODIR/X"), 2, FileMode::Write); }),
+            76);
+  EXPECT_EQ(test::errorNumberOf([&] { openFile(files, dir.file("SUB"), 1, FileMode::Read); }), 75);
+  EXPECT_EQ(test::errorNumberOf([&] { openFile(files, dir.file("SUB"), 2, FileMode::Write); }), 75);
+  EXPECT_EQ(test::errorNumberOf([&] { openFile(files, dir.file("SUB"), 2, FileMode::Append); }),
+            75);
+  EXPECT_EQ(test::errorNumberOf([&] { openFile(files, "", 1, FileMode::Read); }), 52);
+  EXPECT_EQ(test::errorNumberOf([&] { openFile(files, "A*B", 1, FileMode::Read); }), 64);
+  EXPECT_EQ(test::errorNumberOf([&] { openFile(files, "LPT1:", 2, FileMode::Write); }), 64);
   for (int h = 1; h <= 255; ++h) EXPECT_FALSE(files.handles[static_cast<size_t>(h)]) << h;
 }
 
@@ -121,11 +113,11 @@ TEST(FileTableTest, DiskFull) {
   FileTable files;
   openFile(files, "/dev/full", 2, FileMode::Write);
   putText(files, 2, "abc");
-  EXPECT_EQ(errorOf([&] { closeFile(files, 2); }), 61);
+  EXPECT_EQ(test::errorNumberOf([&] { closeFile(files, 2); }), 61);
   EXPECT_FALSE(files.handles[2]);
   openFile(files, "/dev/full", 2, FileMode::Write);
-  EXPECT_EQ(errorOf([&] { putText(files, 2, std::string(1 << 20, 'x')); }), 61);
-  EXPECT_EQ(errorOf([&] { closeAllFiles(files); }), 0);
+  EXPECT_EQ(test::errorNumberOf([&] { putText(files, 2, std::string(1 << 20, 'x')); }), 61);
+  EXPECT_EQ(test::errorNumberOf([&] { closeAllFiles(files); }), 0);
 }
 
 }  // namespace

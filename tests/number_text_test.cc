@@ -26,7 +26,7 @@ TEST(NumberTextTest, SingleForms) {
       {1234.5f, " 1234.5", "1234.5"},
       {1234567.0f, " 1234567", "1234567"},
       {1234568.5f, " 1234569", "1234569"},  // an eighth digit 5 rounds up, never to even
-      {1.9999999f, " 2", "2"},               // the carry leaves the first digit
+      {1.9999999f, " 2", "2"},              // the carry leaves the first digit
       {10000000.0f, " 1E+07", "1E+07"},
       {12345678.0f, " 1.234568E+07", "1.234568E+07"},
       {16777216.0f, " 1.677722E+07", "1.677722E+07"},

@@ -13,13 +13,11 @@ namespace quill::test {
 namespace {
 
 // SYSOP, JANE ROE, JOHN DOE and AL SMITH ranked in that order by files, in both logs.
-const std::string kRanking = logRecord("A", "40", "SYSOP", "03-03-1992") +
-                             logRecord("B", "30", "JANE ROE", "03-03-1992") +
-                             logRecord("C", "20", "JOHN DOE", "03-03-1992") +
-                             logRecord("D", "10", "AL SMITH", "03-03-1992") +
-                             logRecord("E", "40", "SYSOP", "03-04-1992") +
-                             logRecord("F", "30", "JANE ROE", "03-04-1992") +
-                             logRecord("G", "40", "SYSOP", "03-05-1992");
+const std::string kRanking =
+    logRecord("A", "40", "SYSOP", "03-03-1992") + logRecord("B", "30", "JANE ROE", "03-03-1992") +
+    logRecord("C", "20", "JOHN DOE", "03-03-1992") +
+    logRecord("D", "10", "AL SMITH", "03-03-1992") + logRecord("E", "40", "SYSOP", "03-04-1992") +
+    logRecord("F", "30", "JANE ROE", "03-04-1992") + logRecord("G", "40", "SYSOP", "03-05-1992");
 
 BoardRun runRanking(const std::string& def) {
   return runBoard({{"QUILL.DEF", def}, {"UP.WHO", kRanking}, {"DOWN.WHO", kRanking}});
@@ -47,7 +45,8 @@ TEST(OutputsRunTest, SysopRule) {
   const struct {
     const char* flag;
     Names uploads;
-  } cases[] = {{"N", without}, {"No", without}, {"n", withSysop}, {"Y", withSysop}, {"\"\"", withSysop}};
+  } cases[] = {
+      {"N", without}, {"No", without}, {"n", withSysop}, {"Y", withSysop}, {"\"\"", withSysop}};
   for (const auto& c : cases) {
     BoardRun run = runRanking(defFile("3", "F", c.flag));
     ASSERT_EQ(run.status, 0) << c.flag;
@@ -56,10 +55,12 @@ TEST(OutputsRunTest, SysopRule) {
     EXPECT_EQ(listedNames(bulletin, true), withSysop) << c.flag;  // downloads always list SYSOP
     EXPECT_NE(bulletin.find("TEST BBS Top 3 Uploaders (by Files)"), std::string::npos);
     size_t colourRows = 0;
-    for (size_t p = 0; (p = run.file("BULLET1C").find("\x1b[1;33;40mSYSOP ", p)) != std::string::npos; ++p)
+    for (size_t p = 0;
+         (p = run.file("BULLET1C").find("\x1b[1;33;40mSYSOP ", p)) != std::string::npos; ++p)
       ++colourRows;
     EXPECT_EQ(colourRows, c.uploads.size() == 3 ? 2u : 1u) << c.flag;
-    EXPECT_NE(run.file("UPLOAD.WRK").find("\"SYSOP\",3,120"), std::string::npos);  // the work file lists all
+    EXPECT_NE(run.file("UPLOAD.WRK").find("\"SYSOP\",3,120"),
+              std::string::npos);  // the work file lists all
   }
 }
 
@@ -105,8 +106,10 @@ TEST(OutputsRunTest, EmptyAndLongNames) {
   BoardRun run = runBoard({{"QUILL.DEF", defFile()}, {"UP.WHO", log}, {"DOWN.WHO", ""}});
   ASSERT_EQ(run.status, 0);
   std::string bulletin = run.file("BULLET1");
-  EXPECT_NE(bulletin.find("\r\n" + std::string(19, ' ') + "         1              5\r\n"), std::string::npos);
-  EXPECT_NE(bulletin.find("\r\n" + std::string(20, 'L') + "         1              1\r\n"), std::string::npos);
+  EXPECT_NE(bulletin.find("\r\n" + std::string(19, ' ') + "         1              5\r\n"),
+            std::string::npos);
+  EXPECT_NE(bulletin.find("\r\n" + std::string(20, 'L') + "         1              1\r\n"),
+            std::string::npos);
   EXPECT_EQ(run.file("UPLOAD.WRK"), "\"\",1,5\r\n\"" + std::string(30, 'L') + "\",1,1\r\n");
 }
 
@@ -164,9 +167,10 @@ TEST(OutputsRunTest, OutputOverAnInputIsRefused) {
                {"QUILL.DEF", "UP.WHO", "DOWN.WHO"}, {"BULLET1", "UPLOAD.WRK", "DOWN.WHO"},
                {"BULLET1", "UP.WHO", "BULLET1C"},   {"BULLET1", "UP.WHO", "DOWNLOAD.WRK"}};
   for (const auto& c : cases) {
-    std::string def = dosLines({"B", c.bulletin, c.uploadLog, c.downloadLog, "3", "F", "N",
-                                "01-01-1992", "12-31-1992"});
-    BoardRun run = runBoard({{"QUILL.DEF", def}, {c.uploadLog, kRanking}, {c.downloadLog, kRanking}});
+    std::string def = dosLines(
+        {"B", c.bulletin, c.uploadLog, c.downloadLog, "3", "F", "N", "01-01-1992", "12-31-1992"});
+    BoardRun run =
+        runBoard({{"QUILL.DEF", def}, {c.uploadLog, kRanking}, {c.downloadLog, kRanking}});
     EXPECT_EQ(run.status, 55) << c.bulletin;
     EXPECT_EQ(run.file(c.uploadLog), kRanking) << c.bulletin;
     EXPECT_EQ(run.file(c.downloadLog), kRanking) << c.bulletin;

@@ -12,8 +12,10 @@ namespace {
 TEST(ProgressDisplayTest, CatchingUpEqualsShowingEveryRecord) {
   std::mt19937 random(1992);
   const float sizes[] = {0, 5, 12345, 1234567, 12345678, 2.5f, -7, 1e30f, 999, 16777216};
-  const char* dates[] = {"01-02-1992", "1-3-92", "", "12-31-1999 and a long tail", "x",
-                         "a date text far too long to fit in the columns left of the row"};
+  const char* dates[] = {
+      "01-02-1992", "1-3-92",
+      "",           "12-31-1999 and a long tail",
+      "x",          "a date text far too long to fit in the columns left of the row"};
   for (int round = 0; round < 300; ++round) {
     for (int column : {4, 43}) {
       Console direct, later;

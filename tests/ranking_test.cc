@@ -38,7 +38,8 @@ std::vector<Slot> rankBySweeps(std::vector<Slot> s, bool byFiles) {
   for (bool exchanged = true; exchanged;) {
     exchanged = false;
     for (size_t i = 0; i + 1 < s.size(); ++i) {
-      if (key(s[i]) < key(s[i + 1]) || (key(s[i]) == key(s[i + 1]) && s[i + 1].bytes > s[i].bytes)) {
+      if (key(s[i]) < key(s[i + 1]) ||
+          (key(s[i]) == key(s[i + 1]) && s[i + 1].bytes > s[i].bytes)) {
         std::swap(s[i], s[i + 1]);
         exchanged = true;
       }
@@ -55,8 +56,10 @@ std::vector<Slot> ranked(const std::vector<Slot>& slots, const Text& letter) {
 
 TEST(RankingTest, WorkedExamples) {
   std::vector<Slot> slots = {{"Ann", 2, 500}, {"Bob", 3, 100}, {"Cid", 3, 900}};
-  EXPECT_EQ(ranked(slots, "F"), (std::vector<Slot>{{"Cid", 3, 900}, {"Bob", 3, 100}, {"Ann", 2, 500}}));
-  EXPECT_EQ(ranked(slots, "B"), (std::vector<Slot>{{"Cid", 3, 900}, {"Ann", 2, 500}, {"Bob", 3, 100}}));
+  EXPECT_EQ(ranked(slots, "F"),
+            (std::vector<Slot>{{"Cid", 3, 900}, {"Bob", 3, 100}, {"Ann", 2, 500}}));
+  EXPECT_EQ(ranked(slots, "B"),
+            (std::vector<Slot>{{"Cid", 3, 900}, {"Ann", 2, 500}, {"Bob", 3, 100}}));
   // Only the exact text F ranks by files: b, Files and the empty text rank by bytes.
   for (const char* letter : {"b", "Files", "", "f"})
     EXPECT_EQ(ranked(slots, letter), ranked(slots, "B")) << letter;
@@ -77,8 +80,8 @@ TEST(RankingTest, SameOrderAsTheSweeps) {
     size_t count = random() % 40;
     std::vector<Slot> slots;
     for (size_t i = 0; i < count; ++i)
-      slots.push_back({names[random() % 6] + std::to_string(i), values[random() % 10],
-                       values[random() % 10]});
+      slots.push_back(
+          {names[random() % 6] + std::to_string(i), values[random() % 10], values[random() % 10]});
     for (bool byFiles : {true, false})
       ASSERT_EQ(ranked(slots, byFiles ? "F" : "B"), rankBySweeps(slots, byFiles)) << round;
   }

@@ -15,7 +15,8 @@ std::string records(std::initializer_list<std::array<std::string, 4>> list) {
   return out;
 }
 
-BoardRun runLogs(const std::string& up, const std::string& down, const std::string& def = defFile()) {
+BoardRun runLogs(const std::string& up, const std::string& down,
+                 const std::string& def = defFile()) {
   return runBoard({{"QUILL.DEF", def}, {"UP.WHO", up}, {"DOWN.WHO", down}});
 }
 
@@ -29,13 +30,14 @@ TEST(ScanRunTest, DateRangeIsInclusive) {
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(run.file("UPLOAD.WRK"), "\"BOB\",1,4\r\n\"ANN\",1,2\r\n");
   EXPECT_EQ(cellsText(run.screen, 9, 4, 13), "RECORD:  2   ");  // rows 10-14 scrolled up by one
-  EXPECT_EQ(run.file("DOWNLOAD.WRK"), "");  // an empty log: an empty work file
+  EXPECT_EQ(run.file("DOWNLOAD.WRK"), "");                      // an empty log: an empty work file
 }
 
 // The first and last dates follow file order, not the calendar, and span both passes.
 TEST(ScanRunTest, FirstAndLastDatesInFileOrder) {
-  BoardRun run = runLogs(records({{"A", "1", "ANN", "05-05-1992"}, {"B", "1", "BOB", "02-02-1992"}}),
-                         records({{"C", "1", "CID", "03-03-1992"}, {"D", "1", "OUT", "03-03-1999"}}));
+  BoardRun run =
+      runLogs(records({{"A", "1", "ANN", "05-05-1992"}, {"B", "1", "BOB", "02-02-1992"}}),
+              records({{"C", "1", "CID", "03-03-1992"}, {"D", "1", "OUT", "03-03-1999"}}));
   ASSERT_EQ(run.status, 0);
   std::string bulletin = run.file("BULLET1");
   EXPECT_NE(bulletin.find("From: 05-05-1992 To: 02-02-1992\r\n"), std::string::npos);
@@ -48,22 +50,25 @@ TEST(ScanRunTest, DatesWhenAPassHasNoRecordInRange) {
   BoardRun run = runLogs(records({{"A", "1", "OUT", "01-01-1980"}}),
                          records({{"C", "1", "CID", "03-03-1992"}}));
   std::string bulletin = run.file("BULLET1");
-  EXPECT_NE(bulletin.find("   0 Files, 0 Bytes uploaded by 0 users\r\n \r\n         From:  To: \r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      bulletin.find("   0 Files, 0 Bytes uploaded by 0 users\r\n \r\n         From:  To: \r\n"),
+      std::string::npos);
   EXPECT_NE(bulletin.find("From: 03-03-1992 To: 03-03-1992"), std::string::npos);
-  run = runLogs(records({{"C", "1", "CID", "03-03-1992"}}), records({{"A", "1", "OUT", "01-01-1980"}}));
-  EXPECT_NE(run.file("BULLET1").find(" 0 Files, 0 Bytes downloaded by 0 users\r\n \r\n         From: "
-                                     "03-03-1992 To: 03-03-1992"),
-            std::string::npos);
+  run = runLogs(records({{"C", "1", "CID", "03-03-1992"}}),
+                records({{"A", "1", "OUT", "01-01-1980"}}));
+  EXPECT_NE(
+      run.file("BULLET1").find(" 0 Files, 0 Bytes downloaded by 0 users\r\n \r\n         From: "
+                               "03-03-1992 To: 03-03-1992"),
+      std::string::npos);
 }
 
 // Each record's values are written over the previous one's: rows 11 and 12 are fixed width,
 // a shorter size or date leaves the end of a longer earlier one visible.
 TEST(ScanRunTest, ProgressDisplayCells) {
-  BoardRun run = runLogs(
-      records({{"VERYLONGNAME.ZIP", "1234567", std::string(25, 'U'), "01-02-1992"},
-               {"A.ZIP", "5", "AL", "1-3-1992"}}),
-      "");
+  BoardRun run =
+      runLogs(records({{"VERYLONGNAME.ZIP", "1234567", std::string(25, 'U'), "01-02-1992"},
+                       {"A.ZIP", "5", "AL", "1-3-1992"}}),
+              "");
   ASSERT_EQ(run.status, 0);
   // After the finish block's scroll every row stands one higher.
   EXPECT_EQ(cellsText(run.screen, 8, 1, 10), "UPLOADS - ");
@@ -97,7 +102,10 @@ TEST(ScanRunTest, LogEndings) {
   const EndingCase cases[] = {
       {"clean", good, 0},
       {"no final line end", good.substr(0, good.size() - 2), 0},
-      {"byte 26 after the last line", good + "\x1a" "garbage", 0},
+      {"byte 26 after the last line",
+       good + "\x1a"
+              "garbage",
+       0},
       {"extra empty line", good + "\r\n", 62},
       {"blanks after the last line", good + "   ", 62},
       {"inside a record", good + "\"B\",2,\"BOB\"\r\n", 62},
@@ -113,7 +121,8 @@ TEST(ScanRunTest, LogEndings) {
 }
 
 TEST(ScanRunTest, MissingDownloadLogLeavesTheUploadsResults) {
-  BoardRun run = runBoard({{"QUILL.DEF", defFile()}, {"UP.WHO", logRecord("A", "1", "ANN", "03-03-1992")},
+  BoardRun run = runBoard({{"QUILL.DEF", defFile()},
+                           {"UP.WHO", logRecord("A", "1", "ANN", "03-03-1992")},
                            {"DOWNLOAD.WRK", "earlier run\r\n"}});
   EXPECT_EQ(run.status, 53);
   EXPECT_EQ(run.file("UPLOAD.WRK"), "\"ANN\",1,1\r\n");
@@ -125,19 +134,22 @@ TEST(ScanRunTest, MissingDownloadLogLeavesTheUploadsResults) {
 
 TEST(ScanRunTest, The1001stUserEndsWithError9) {
   std::string log;
-  for (int i = 0; i < 1001; ++i) log += logRecord("F", "1", "USER" + std::to_string(i), "03-03-1992");
+  for (int i = 0; i < 1001; ++i)
+    log += logRecord("F", "1", "USER" + std::to_string(i), "03-03-1992");
   BoardRun run = runLogs(log, "");
   EXPECT_EQ(run.status, 9);
   EXPECT_FALSE(run.has("UPLOAD.WRK"));
   log.resize(log.rfind("\"F\""));  // exactly 1000 users is fine
   run = runLogs(log, "");
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.file("BULLET1").find("1000 Files, 1000 Bytes uploaded by 1000 users"), std::string::npos);
+  EXPECT_NE(run.file("BULLET1").find("1000 Files, 1000 Bytes uploaded by 1000 users"),
+            std::string::npos);
 }
 
 TEST(ScanRunTest, TotalBeyond32BitsIsWrittenExactly) {
   std::string log;
-  for (int i = 0; i < 200; ++i) log += logRecord("F", "16000000", "USER" + std::to_string(i), "03-03-1992");
+  for (int i = 0; i < 200; ++i)
+    log += logRecord("F", "16000000", "USER" + std::to_string(i), "03-03-1992");
   BoardRun run = runLogs(log, log);
   ASSERT_EQ(run.status, 0);
   EXPECT_NE(run.file("BULLET1").find("200 Files, 3200000000 Bytes uploaded by"), std::string::npos);

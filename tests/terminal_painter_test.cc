@@ -23,10 +23,10 @@ TEST(TerminalPainterTest, Cp437Glyphs) {
 
 TEST(TerminalPainterTest, ColourMap) {
   EXPECT_EQ(attributeSgr(7), "\x1b[0;37;40m");
-  EXPECT_EQ(attributeSgr(1), "\x1b[0;34;40m");   // PC blue is ANSI 4
-  EXPECT_EQ(attributeSgr(9), "\x1b[0;94;40m");   // light blue
-  EXPECT_EQ(attributeSgr(14), "\x1b[0;93;40m");  // yellow
-  EXPECT_EQ(attributeSgr(12), "\x1b[0;91;40m");  // light red
+  EXPECT_EQ(attributeSgr(1), "\x1b[0;34;40m");                 // PC blue is ANSI 4
+  EXPECT_EQ(attributeSgr(9), "\x1b[0;94;40m");                 // light blue
+  EXPECT_EQ(attributeSgr(14), "\x1b[0;93;40m");                // yellow
+  EXPECT_EQ(attributeSgr(12), "\x1b[0;91;40m");                // light red
   EXPECT_EQ(attributeSgr(128 + 0x10 + 6), "\x1b[0;5;33;44m");  // blinking brown on blue
 }
 

@@ -11,9 +11,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -41,7 +41,8 @@ char32_t nextCodePoint(const std::string& s, size_t& i) {
   unsigned char c = static_cast<unsigned char>(s[i++]);
   int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
   char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
-  for (int k = 0; k < extra && i < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+  for (int k = 0; k < extra && i < s.size(); ++k)
+    cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
   return cp;
 }
 
@@ -56,7 +57,8 @@ struct PaneCell {
 std::vector<std::vector<PaneCell>> parseCapture(const std::string& capture) {
   static const int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   std::map<char32_t, unsigned char> byteOf;
-  for (int b = 255; b >= 1; --b) byteOf[cp437CodePoint(static_cast<unsigned char>(b))] = static_cast<unsigned char>(b);
+  for (int b = 255; b >= 1; --b)
+    byteOf[cp437CodePoint(static_cast<unsigned char>(b))] = static_cast<unsigned char>(b);
   byteOf[U' '] = ' ';
   std::vector<std::vector<PaneCell>> rows;
   PaneCell pen;
@@ -69,13 +71,20 @@ std::vector<std::vector<PaneCell>> parseCapture(const std::string& capture) {
         std::istringstream params(line.substr(i + 2, end - i - 2));
         for (std::string p; std::getline(params, p, ';');) {
           int v = p.empty() ? 0 : std::stoi(p);
-          if (v == 0) pen = PaneCell{};
-          else if (v == 5) pen.blink = true;
-          else if (v >= 30 && v <= 37) pen.foreground = kPcOfAnsi[v - 30];
-          else if (v >= 90 && v <= 97) pen.foreground = kPcOfAnsi[v - 90] + 8;
-          else if (v >= 40 && v <= 47) pen.background = kPcOfAnsi[v - 40];
-          else if (v == 39) pen.foreground = -1;
-          else if (v == 49) pen.background = -1;
+          if (v == 0)
+            pen = PaneCell{};
+          else if (v == 5)
+            pen.blink = true;
+          else if (v >= 30 && v <= 37)
+            pen.foreground = kPcOfAnsi[v - 30];
+          else if (v >= 90 && v <= 97)
+            pen.foreground = kPcOfAnsi[v - 90] + 8;
+          else if (v >= 40 && v <= 47)
+            pen.background = kPcOfAnsi[v - 40];
+          else if (v == 39)
+            pen.foreground = -1;
+          else if (v == 49)
+            pen.background = -1;
         }
         i = end + 1;
         continue;
@@ -100,7 +109,8 @@ TEST_P(TerminalRun, PaneMatchesTheGoldenScreen) {
   const std::string caseDir = std::string(QUILL_GOLDEN_DIR) + "/" + GetParam();
   ScratchDir scratch;
   copyFiles(caseDir + "/board", scratch.path);
-  const std::string tmux = "tmux -L quill-test-" + std::to_string(getpid()) + "-" + GetParam() + " -f /dev/null ";
+  const std::string tmux =
+      "tmux -L quill-test-" + std::to_string(getpid()) + "-" + GetParam() + " -f /dev/null ";
   std::string script = "cd '" + scratch.path + "' && '" QUILL_BINARY "'; echo \\$? > '" +
                        scratch.path + "/.status'; " + tmux + "wait-for -S done; sleep 60";
   ASSERT_EQ(std::system((tmux + "new-session -d -x 80 -y 25 \"" + script + "\"").c_str()), 0);
@@ -122,9 +132,12 @@ TEST_P(TerminalRun, PaneMatchesTheGoldenScreen) {
     for (int c = 0; c < 80; ++c) {
       char32_t cp = nextCodePoint(expectedGlyphs, at);
       const PaneCell& cell = pane[static_cast<size_t>(r)][static_cast<size_t>(c)];
-      ASSERT_EQ(static_cast<std::uint32_t>(cp437CodePoint(cell.character)), static_cast<std::uint32_t>(cp)) << "row " << r + 1 << " col " << c + 1;
+      ASSERT_EQ(static_cast<std::uint32_t>(cp437CodePoint(cell.character)),
+                static_cast<std::uint32_t>(cp))
+          << "row " << r + 1 << " col " << c + 1;
       if (cell.character == ' ') continue;  // a blank's colour cannot be seen
-      int attribute = std::stoi(attrRows[static_cast<size_t>(r)].substr(static_cast<size_t>(c) * 2, 2), nullptr, 16);
+      int attribute = std::stoi(
+          attrRows[static_cast<size_t>(r)].substr(static_cast<size_t>(c) * 2, 2), nullptr, 16);
       EXPECT_EQ(cell.foreground, attribute & 15) << "row " << r + 1 << " col " << c + 1;
       EXPECT_EQ(cell.background, (attribute >> 4) & 7) << "row " << r + 1 << " col " << c + 1;
       EXPECT_EQ(cell.blink, (attribute & 128) != 0) << "row " << r + 1 << " col " << c + 1;
@@ -132,7 +145,8 @@ TEST_P(TerminalRun, PaneMatchesTheGoldenScreen) {
   }
   int row, column;
   std::sscanf(cursorLine.c_str(), "cursor %d %d", &row, &column);
-  EXPECT_EQ(cursor, std::to_string(row - 1) + " " + std::to_string(std::min(column, 80) - 1) + "\n");
+  EXPECT_EQ(cursor,
+            std::to_string(row - 1) + " " + std::to_string(std::min(column, 80) - 1) + "\n");
   EXPECT_EQ(readFile(caseDir + "/status.txt"), readFile(scratch.path + "/.status"));
 }
 
@@ -191,17 +205,21 @@ TEST(TerminalSafetyTest, NoControlByteFromALogReachesTheTerminal) {
       ASSERT_LT(i + 1, out.size());
       ASSERT_EQ(out[i + 1], '[') << "at " << i;
       size_t j = i + 2;
-      while (j < out.size() && (isdigit(static_cast<unsigned char>(out[j])) || out[j] == ';' || out[j] == '?')) ++j;
+      while (j < out.size() &&
+             (isdigit(static_cast<unsigned char>(out[j])) || out[j] == ';' || out[j] == '?'))
+        ++j;
       ASSERT_LT(j, out.size());
-      ASSERT_NE(std::string("HJhlm").find(out[j]), std::string::npos) << "sequence ending " << out[j];
+      ASSERT_NE(std::string("HJhlm").find(out[j]), std::string::npos)
+          << "sequence ending " << out[j];
       i = j + 1;
       continue;
     }
     char32_t cp = nextCodePoint(out, i);
-    ASSERT_FALSE(cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) << "control U+" << std::hex << static_cast<std::uint32_t>(cp) << " at " << i;
+    ASSERT_FALSE(cp < 0x20 || (cp >= 0x7F && cp < 0xA0))
+        << "control U+" << std::hex << static_cast<std::uint32_t>(cp) << " at " << i;
   }
   EXPECT_NE(out.find("\u2190"), std::string::npos);  // ESC in a field showed as its glyph
-  EXPECT_TRUE(out.ends_with("\x1b[0m\x1b[?25h"));     // the shell gets plain attributes back
+  EXPECT_TRUE(out.ends_with("\x1b[0m\x1b[?25h"));    // the shell gets plain attributes back
 }
 
 // Ctrl-C in the middle of a pass: attributes off and cursor shown before the program dies.

@@ -77,7 +77,8 @@ std::string screenDump(const CellScreen& screen) {
     out += '\n';
   }
   out += "cursor " + std::to_string(screen.row) + " " + std::to_string(screen.column) + "\n";
-  out += "colour " + std::to_string(screen.foreground) + " " + std::to_string(screen.background) + "\n";
+  out += "colour " + std::to_string(screen.foreground) + " " + std::to_string(screen.background) +
+         "\n";
   return out;
 }
 
@@ -97,7 +98,8 @@ std::vector<std::string> listFiles(const std::string& dir) {
 }
 
 int runBinary(const std::string& dir, const std::string& stdoutPath) {
-  std::string command = "cd '" + dir + "' && '" QUILL_BINARY "' > '" + stdoutPath + "' 2>&1 < /dev/null";
+  std::string command =
+      "cd '" + dir + "' && '" QUILL_BINARY "' > '" + stdoutPath + "' 2>&1 < /dev/null";
   int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/cell_screen.h"
+#include "textio/run_error.h"
 
 namespace quill::test {
 
@@ -20,11 +21,21 @@ void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
 
-
 // The characters of a screen row, columns 1 to 80.
 std::string rowText(const CellScreen& screen, int row);
 // The characters of a row from column from, for count columns.
 std::string cellsText(const CellScreen& screen, int row, int from, int count);
+
+// The number of the run-time error that fn raises; 0 when it raises none.
+template <typename Fn>
+int errorNumberOf(Fn fn) {
+  try {
+    fn();
+  } catch (const RunError& e) {
+    return e.number;
+  }
+  return 0;
+}
 
 // Sets the current directory for the object's lifetime.
 struct CurrentDirectory {

@@ -2,19 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "textio/run_error.h"
+#include "tests/test_support.h"
 
 namespace quill {
 namespace {
-
-int errorOf(void (*fn)()) {
-  try {
-    fn();
-  } catch (const RunError& e) {
-    return e.number;
-  }
-  return 0;
-}
 
 // Pieces shorter than asked for are what the text has there, never an error.
 TEST(TextOpsTest, PiecesByPosition) {
@@ -35,16 +26,16 @@ TEST(TextOpsTest, PiecesByPosition) {
 }
 
 TEST(TextOpsTest, IllegalFunctionCalls) {
-  EXPECT_EQ(errorOf([] { leftText("a", -1); }), 5);
-  EXPECT_EQ(errorOf([] { rightText("a", -1); }), 5);
-  EXPECT_EQ(errorOf([] { midText("AB", 0, 1); }), 5);
-  EXPECT_EQ(errorOf([] { midText("AB", 1, -1); }), 5);
-  EXPECT_EQ(errorOf([] { joinText(Text(20000, 'a'), Text(20000, 'b')); }), 5);
-  EXPECT_EQ(errorOf([] { joinText(Text(32767, 'a'), ""); }), 0);
-  EXPECT_EQ(errorOf([] { joinText(Text(32767, 'a'), "b"); }), 5);
-  EXPECT_EQ(errorOf([] { charText(256); }), 5);
-  EXPECT_EQ(errorOf([] { charText(-1); }), 5);
-  EXPECT_EQ(errorOf([] { repeatChar(-1, 32); }), 5);
+  EXPECT_EQ(test::errorNumberOf([] { leftText("a", -1); }), 5);
+  EXPECT_EQ(test::errorNumberOf([] { rightText("a", -1); }), 5);
+  EXPECT_EQ(test::errorNumberOf([] { midText("AB", 0, 1); }), 5);
+  EXPECT_EQ(test::errorNumberOf([] { midText("AB", 1, -1); }), 5);
+  EXPECT_EQ(test::errorNumberOf([] { joinText(Text(20000, 'a'), Text(20000, 'b')); }), 5);
+  EXPECT_EQ(test::errorNumberOf([] { joinText(Text(32767, 'a'), ""); }), 0);
+  EXPECT_EQ(test::errorNumberOf([] { joinText(Text(32767, 'a'), "b"); }), 5);
+  EXPECT_EQ(test::errorNumberOf([] { charText(256); }), 5);
+  EXPECT_EQ(test::errorNumberOf([] { charText(-1); }), 5);
+  EXPECT_EQ(test::errorNumberOf([] { repeatChar(-1, 32); }), 5);
 }
 
 // Unsigned bytes, no case folding, a prefix sorts first.
@@ -54,9 +45,12 @@ TEST(TextOpsTest, CompareText) {
     Order order;
   };
   const Case cases[] = {
-      {"", "", Order::Equal},          {"", "A", Order::Less},
-      {"a", "Z", Order::Greater},      {"f", "F", Order::Greater},
-      {"1992", "19920101", Order::Less}, {"\xFF", "\x01", Order::Greater},
+      {"", "", Order::Equal},
+      {"", "A", Order::Less},
+      {"a", "Z", Order::Greater},
+      {"f", "F", Order::Greater},
+      {"1992", "19920101", Order::Less},
+      {"\xFF", "\x01", Order::Greater},
       {Text("a\0b", 3), Text("a\0c", 3), Order::Less},
       {"19920704", "19920704", Order::Equal},
   };

@@ -36,20 +36,37 @@ bool directoryMissing(const std::string& path) {
     case ENOENT:
       if (mode != FileMode::Read || directoryMissing(path)) raiseError(76);
       raiseError(53);
-    case ENOTDIR: raiseError(76);
-    case EACCES: case EPERM: case EROFS: case EISDIR: raiseError(75);
-    case EMFILE: case ENFILE: raiseError(67);
-    case ETXTBSY: case EAGAIN: raiseError(70);
-    case ENOSPC: case EDQUOT: raiseError(61);
-    default: raiseError(mode == FileMode::Read ? 53 : 75);
+    case ENOTDIR:
+      raiseError(76);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      raiseError(75);
+    case EMFILE:
+    case ENFILE:
+      raiseError(67);
+    case ETXTBSY:
+    case EAGAIN:
+      raiseError(70);
+    case ENOSPC:
+    case EDQUOT:
+      raiseError(61);
+    default:
+      raiseError(mode == FileMode::Read ? 53 : 75);
   }
 }
 
 [[noreturn]] void raiseIoError(int err) {
   switch (err) {
-    case ENOSPC: case EDQUOT: case EFBIG: raiseError(61);
-    case EAGAIN: raiseError(70);
-    default: raiseError(75);
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      raiseError(61);
+    case EAGAIN:
+      raiseError(70);
+    default:
+      raiseError(75);
   }
 }
 

@@ -19,8 +19,8 @@ struct OpenFile {
   int fd = -1;
   FileMode mode = FileMode::Read;
   std::vector<unsigned char> buffer;
-  size_t pos = 0;  // read: next unread byte of the buffer
-  size_t len = 0;  // read: bytes in the buffer; write: bytes waiting to be written
+  size_t pos = 0;          // read: next unread byte of the buffer
+  size_t len = 0;          // read: bytes in the buffer; write: bytes waiting to be written
   bool endOfData = false;  // read: a byte 26 or the end of the file was met
   dev_t device = 0;
   ino_t inode = 0;

@@ -44,7 +44,8 @@ float numberFromField(const Text& field) {
   if (!field.empty() && field.size() <= 18) {
     std::uint64_t whole = 0;
     size_t i = 0;
-    for (; i < field.size() && isDigit(field[i]); ++i) whole = whole * 10 + static_cast<std::uint64_t>(field[i] - '0');
+    for (; i < field.size() && isDigit(field[i]); ++i)
+      whole = whole * 10 + static_cast<std::uint64_t>(field[i] - '0');
     if (i == field.size()) return static_cast<float>(whole);
   }
   Text s;

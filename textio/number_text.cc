@@ -60,7 +60,8 @@ Text numberText(float value) {
     // A whole number of at most seven digits is its digits: the common case of every count.
     char buf[9];
     char* p = buf + sizeof buf;
-    for (std::uint32_t n = static_cast<std::uint32_t>(magnitude); n; n /= 10) *--p = static_cast<char>('0' + n % 10);
+    for (std::uint32_t n = static_cast<std::uint32_t>(magnitude); n; n /= 10)
+      *--p = static_cast<char>('0' + n % 10);
     *--p = value < 0 ? '-' : ' ';
     return Text(p, static_cast<size_t>(buf + sizeof buf - p));
   }
@@ -99,13 +100,16 @@ Text numberText(float value) {
   }
   int p = e + k;  // digits before the decimal point
   if (p > 0 && e >= 0) return out + digits + Text(static_cast<size_t>(e), '0');
-  if (p > 0) return out + digits.substr(0, static_cast<size_t>(p)) + '.' + digits.substr(static_cast<size_t>(p));
+  if (p > 0)
+    return out + digits.substr(0, static_cast<size_t>(p)) + '.' +
+           digits.substr(static_cast<size_t>(p));
   return out + '.' + Text(static_cast<size_t>(-p), '0') + digits;
 }
 
 Text numberText(std::int64_t value) {
   Text out(1, value < 0 ? '-' : ' ');
-  std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  std::uint64_t magnitude =
+      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   appendDigits(out, magnitude);
   return out;
 }

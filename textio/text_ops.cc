@@ -35,7 +35,8 @@ Order compareText(const Text& a, const Text& b) {
   if (common <= 16) {  // date keys and names: a loop beats the library call
     const unsigned char* x = reinterpret_cast<const unsigned char*>(a.data());
     const unsigned char* y = reinterpret_cast<const unsigned char*>(b.data());
-    for (size_t i = 0; i < common && c == 0; ++i) c = static_cast<int>(x[i]) - static_cast<int>(y[i]);
+    for (size_t i = 0; i < common && c == 0; ++i)
+      c = static_cast<int>(x[i]) - static_cast<int>(y[i]);
   } else {
     c = std::memcmp(a.data(), b.data(), common);  // memcmp compares unsigned bytes
   }
