@@ -164,7 +164,12 @@ void openConsole(Console& console) {
                                                   : ConsoleKind::Stream;
   if (console.kind != ConsoleKind::Terminal) return;
   setHandler(SIGALRM, onFrameTimer);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) setHandler(sig, onInterrupt);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction previous;
+    // A signal the caller chose to ignore (a job started with nohup) stays ignored.
+    if (sigaction(sig, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    setHandler(sig, onInterrupt);
+  }
   noteRestorePoint(console.screen);
   setFrameTimer(33000);
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <new>
 
 #include "bulletin/pass_outputs.h"
 #include "driver/banner_screens.h"
@@ -15,7 +16,7 @@ namespace quill {
 
 namespace {
 
-void runPasses(RunState& run) {
+void runSteps(RunState& run) {
   run.escapes = buildColourEscapes();
   clearScreen(run.console);
   paintBanner(run.console);
@@ -37,6 +38,15 @@ void runPasses(RunState& run) {
   paintFinish(run.console);
   setColour(run.console, 7, 0);
   closeAllFiles(run.files);
+}
+
+// Every step of the run; running out of memory is the run-time error it always was.
+void runPasses(RunState& run) {
+  try {
+    runSteps(run);
+  } catch (const std::bad_alloc&) {
+    raiseError(14);
+  }
 }
 
 // An error inside the help screen itself: its message and location on a new line, then,

@@ -79,6 +79,14 @@ TEST(FaultRunTest, LogIsAFolder) {
   EXPECT_FALSE(fileExists(dir.file("BULLET1")));
 }
 
+// A bulletin that is a pipe nobody reads: refused at once rather than waited on for ever.
+TEST(FaultRunTest, BulletinIsAPipeWithoutReader) {
+  ScratchDir dir = board();
+  ASSERT_EQ(mkfifo(dir.file("BULLET1").c_str(), 0600), 0);
+  EXPECT_EQ(runWith(dir.path, "> /dev/null").status, 75);
+  EXPECT_FALSE(fileExists(dir.file("UPLOAD.WRK")));
+}
+
 // The screen is not a file: with standard output closed, or a pipe whose reader has gone,
 // the run still writes every file and ends as it would have.
 TEST(FaultRunTest, ClosedOrBrokenStandardOutput) {

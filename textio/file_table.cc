@@ -111,13 +111,16 @@ void openFile(FileTable& files, const Text& name, int handle, FileMode mode) {
   if (handleAt(files, handle)) raiseError(55);
   std::string path = hostPath(name);
   if (mode != FileMode::Read) checkNotOpenElsewhere(files, path);
+  // An output that is a pipe nobody reads would wait for ever: opened without waiting, it
+  // fails at once instead (and the descriptor then blocks as usual).
   int flags = O_CLOEXEC | (mode == FileMode::Read    ? O_RDONLY
-                           : mode == FileMode::Write ? O_WRONLY | O_CREAT | O_TRUNC
-                                                     : O_RDWR | O_CREAT);
+                           : mode == FileMode::Write ? O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK
+                                                     : O_RDWR | O_CREAT | O_NONBLOCK);
   int fd;
   do fd = ::open(path.c_str(), flags, 0666);
   while (fd < 0 && errno == EINTR);
-  if (fd < 0) raiseOpenError(errno, path, mode);
+  if (fd < 0) raiseOpenError(errno == ENXIO ? EACCES : errno, path, mode);
+  if (mode != FileMode::Read) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   struct stat st;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);
