@@ -43,10 +43,15 @@ std::string paintFrame(TerminalPainter& painter, const CellScreen& screen) {
     }
   }
   painter.shownValid = true;
+  int column = screen.column > kScreenColumns ? kScreenColumns : screen.column;
   if (!out.empty()) {
-    appendCursor(out, screen.row, screen.column > kScreenColumns ? kScreenColumns : screen.column);
+    appendCursor(out, screen.row, column);
     out += "\x1b[?25h";
+  } else if (painter.cursorRow != screen.row || painter.cursorColumn != column) {
+    appendCursor(out, screen.row, column);  // only the cursor moved
   }
+  painter.cursorRow = screen.row;
+  painter.cursorColumn = column;
   return out;
 }
 

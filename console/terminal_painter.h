@@ -12,6 +12,8 @@ struct TerminalPainter {
   std::array<Cell, kScreenRows * kScreenColumns> shown{};  // what the terminal holds
   bool shownValid = false;  // false until the first frame has painted every cell
   int attribute = -1;       // the terminal's current attribute, -1 when unknown
+  int cursorRow = 0;        // where the last frame left the terminal's cursor
+  int cursorColumn = 0;
 };
 
 // The SGR sequence of an attribute: PC colours mapped onto the ANSI colour indexes.

@@ -47,6 +47,9 @@ TEST(TerminalPainterTest, PaintsOnlyChanges) {
   std::string frame = paintFrame(painter, screen);
   EXPECT_EQ(frame, "\x1b[?25l\x1b[3;10H\x1b[0;93;40mA\u2190\u2022\x1b[3;13H\x1b[?25h");
   EXPECT_EQ(frame.find('\a'), std::string::npos);
+  placeCellCursor(screen, 20, 5);  // a cursor that moved over unchanged cells is placed too
+  EXPECT_EQ(paintFrame(painter, screen), "\x1b[20;5H");
+  EXPECT_EQ(paintFrame(painter, screen), "");
 }
 
 }  // namespace
