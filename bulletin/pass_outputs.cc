@@ -1,12 +1,11 @@
 #include "bulletin/pass_outputs.h"
 
-#include <sys/stat.h>
-
 #include "bulletin/colour_bulletin.h"
 #include "bulletin/pass_summary.h"
 #include "bulletin/plain_bulletin.h"
 #include "bulletin/work_file.h"
 #include "textio/dos_name.h"
+#include "textio/file_table.h"
 #include "textio/run_error.h"
 
 namespace quill {
@@ -15,12 +14,6 @@ namespace {
 
 const char* workFileName(PassKind pass) {
   return pass == PassKind::Uploads ? "UPLOAD.WRK" : "DOWNLOAD.WRK";
-}
-
-bool sameObject(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
 }
 
 // Writing over the parameter file or a log would destroy the board's own data, often before
@@ -32,7 +25,7 @@ void refuseOutputOverInput(const RunState& run, PassKind pass) {
   for (const Text& output : outputs) {
     std::string out = hostPath(output);
     for (const Text& input : inputs)
-      if (sameObject(out, hostPath(input))) raiseError(55);
+      if (sameFile(out, hostPath(input))) raiseError(55);
   }
 }
 

@@ -102,6 +102,12 @@ void checkNotOpenElsewhere(FileTable& files, const std::string& path) {
 
 }  // namespace
 
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 bool sameFile(const OpenFile& file, const std::string& hostPath) {
   struct stat st;
   return stat(hostPath.c_str(), &st) == 0 && st.st_dev == file.device && st.st_ino == file.inode;

@@ -62,5 +62,7 @@ bool inputWouldWait(FileTable& files, int handle);
 
 // True when the file system object behind handle is the same as the one at hostPath.
 bool sameFile(const OpenFile& file, const std::string& hostPath);
+// True when two host paths name one existing file system object (links followed).
+bool sameFile(const std::string& hostPathA, const std::string& hostPathB);
 
 }  // namespace quill
