@@ -82,7 +82,7 @@ void paintNow(Console& console) {
 }
 
 void afterOutput(Console& console) {
-  if (console.kind == ConsoleKind::Terminal && framePending) paintNow(console);
+  if (console.kind == ConsoleKind::Terminal && framePending && console.holding == 0) paintNow(console);
 }
 
 // Room for n more bytes of the stream, writing out what is pending when the buffer is full.
@@ -186,6 +186,12 @@ void finishConsole(Console& console) {
 
 bool frameDue(const Console& console) {
   return console.kind == ConsoleKind::Terminal && framePending != 0;
+}
+
+void holdFrames(Console& console) { ++console.holding; }
+
+void releaseFrames(Console& console) {
+  if (--console.holding == 0) afterOutput(console);
 }
 
 void showNow(Console& console) {

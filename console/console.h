@@ -28,6 +28,7 @@ struct Console {
   int streamColumn = 1;       // the redirected stream's own column, 81 after a full row
   bool outputFailed = false;  // a failed write to standard output stops further writes
   int outputFd = 1;           // standard output; tests point it elsewhere
+  int holding = 0;  // above 0 while a group of writes is to reach the terminal as one frame
 };
 
 // Terminal when outputFd is one, Discard for the null device, else Stream. Sets up frames
@@ -42,6 +43,10 @@ inline bool consoleVisible(const Console& console) { return console.kind != Cons
 
 // True when a terminal frame is due: what is written now will be painted.
 bool frameDue(const Console& console);
+// Writes between holdFrames and releaseFrames reach the terminal in one frame, painted by
+// releaseFrames when one is due, never half done.
+void holdFrames(Console& console);
+void releaseFrames(Console& console);
 
 // Brings the terminal or the stream up to date at once, before the program waits for input.
 void showNow(Console& console);

@@ -58,6 +58,7 @@ void scanLog(RunState& run) {
   FileTable& files = run.files;
   setColour(console, 7, 0);
   closeFile(files, 1);
+  showNow(console);  // opening a log that is a pipe waits for its writer: show the screen first
   openFile(files, run.logPath, 1, FileMode::Read);
   startTally(run.tally);
 

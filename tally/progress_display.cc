@@ -128,6 +128,7 @@ void showProgressLater(ProgressDisplay& display, Console& console, float ordinal
 
 void catchUpProgress(ProgressDisplay& display, Console& console) {
   if (!display.behind) return;
+  holdFrames(console);  // a frame shows the records of a catch-up all written, or none
   int column = display.column;
   for (const auto& n : display.ordinals) showOrdinal(console, column, n.value);
   showNames(console, column, display.latest->userName, display.latest->fileName);
@@ -137,6 +138,7 @@ void catchUpProgress(ProgressDisplay& display, Console& console) {
   display.sizes.clear();
   display.dates.clear();
   display.behind = false;
+  releaseFrames(console);
 }
 
 }  // namespace quill
