@@ -69,29 +69,15 @@ size_t printedLength(float value) {
   return numberText(value).size() + 1;
 }
 
-// A later value hides every earlier one that is not longer. The slot of the last hidden
-// value is reused, so a run of values of one length costs no allocation.
-template <typename T, typename Length>
-T& slotFor(std::vector<T>& values, size_t length, Length lengthOf) {
-  while (values.size() > 1 && lengthOf(values[values.size() - 2]) <= length) values.pop_back();
-  if (values.empty() || lengthOf(values.back()) > length) values.emplace_back();
-  return values.back();
-}
-
-void pushNumber(std::vector<ProgressDisplay::Number>& values, float value) {
-  if (values.size() == 1 && values[0].length == 0)
-    values[0].length = printedLength(values[0].value);
-  size_t length = printedLength(value);
-  if (values.size() == 1 && values[0].length <= length) {  // the usual case: one value, replaced
-    values[0] = {value, length};
-    return;
-  }
-  slotFor(values, length, [](const ProgressDisplay::Number& n) { return n.length; }) = {value,
-                                                                                        length};
-}
-
-void pushDate(std::vector<Text>& dates, const Text& date) {
-  slotFor(dates, date.size(), [](const Text& t) { return t.size(); }).assign(date);
+// The values of one row that no later value hides, longest (and so oldest) first.
+template <typename Entries, typename OrderOf, typename Write>
+void writeVisible(const Entries& entries, std::uint64_t caughtUp, OrderOf orderOf, Write write) {
+  std::uint64_t newest = caughtUp;
+  for (size_t length = entries.size(); length-- > 0;)
+    if (orderOf(length) > newest) {
+      write(length);
+      newest = orderOf(length);
+    }
 }
 
 }  // namespace
@@ -113,31 +99,32 @@ void showProgressLater(ProgressDisplay& display, Console& console, float ordinal
     showProgress(console, display.column, ordinal, r);
     return;
   }
-  // A larger ordinal below 10,000,000 is never shorter: it replaces the last one, and its
-  // length (0: not yet known) is worked out only if a shorter value could follow.
-  if (ordinal < 10000000.0f && display.ordinals.size() == 1 && ordinal > display.ordinals[0].value)
-    display.ordinals[0] = {ordinal, 0};
-  else
-    pushNumber(display.ordinals, ordinal);
-  pushNumber(display.sizes, r.fileSize);
-  pushDate(display.dates, r.dateText);
+  std::uint64_t order = ++display.order;
+  display.ordinals[printedLength(ordinal)] = {ordinal, order};
+  display.sizes[printedLength(r.fileSize)] = {r.fileSize, order};
+  display.dates[r.dateText.size()].assign(r.dateText);
+  display.dateOrders[r.dateText.size()] = order;
   display.latest = &r;
-  display.behind = true;
   if (frameDue(console)) catchUpProgress(display, console);
 }
 
 void catchUpProgress(ProgressDisplay& display, Console& console) {
-  if (!display.behind) return;
+  if (display.order == display.caughtUp) return;
   holdFrames(console);  // a frame shows the records of a catch-up all written, or none
-  int column = display.column;
-  for (const auto& n : display.ordinals) showOrdinal(console, column, n.value);
+  const int column = display.column;
+  const auto& ordinals = display.ordinals;
+  const auto& sizes = display.sizes;
+  writeVisible(
+      ordinals, display.caughtUp, [&](size_t n) { return ordinals[n].order; },
+      [&](size_t n) { showOrdinal(console, column, ordinals[n].value); });
   showNames(console, column, display.latest->userName, display.latest->fileName);
-  for (const auto& n : display.sizes) showSize(console, column, n.value);
-  for (const Text& date : display.dates) showDate(console, column, date);
-  display.ordinals.clear();
-  display.sizes.clear();
-  display.dates.clear();
-  display.behind = false;
+  writeVisible(
+      sizes, display.caughtUp, [&](size_t n) { return sizes[n].order; },
+      [&](size_t n) { showSize(console, column, sizes[n].value); });
+  writeVisible(
+      display.dates, display.caughtUp, [&](size_t n) { return display.dateOrders[n]; },
+      [&](size_t n) { showDate(console, column, display.dates[n]); });
+  display.caughtUp = display.order;
   releaseFrames(console);
 }
 

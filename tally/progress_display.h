@@ -1,7 +1,8 @@
 #pragma once
 // The progress display of a pass: rows 10 to 14 show the record being counted.
 
-#include <vector>
+#include <array>
+#include <cstdint>
 
 #include "console/console.h"
 #include "tally/transfer_record.h"
@@ -12,19 +13,23 @@ namespace quill {
 void showProgress(Console& console, int column, float ordinal, const TransferRecord& record);
 
 // Records whose display is still to be written, kept so that a terminal repainted thirty
-// times a second is not slowed down by a display nobody sees between two frames. What a
-// later record overwrites completely is dropped; what stays visible beside a shorter later
-// value is kept, so catching up leaves exactly the cells of writing every record.
+// times a second is not slowed down by a display nobody sees between two frames. Per row it
+// keeps the latest value of each length: a value is hidden exactly when a later value is at
+// least as long, so catching up writes, longest first, the values no later one hides, and
+// leaves exactly the cells of writing every record.
 struct ProgressDisplay {
+  static constexpr size_t kNumberLengths = 16;  // a printed number has at most 14 characters
+  static constexpr size_t kDateLengths = kScreenColumns + 1;
   struct Number {
-    float value;  // the ordinal (row 10) or the size (row 13)
-    size_t length;
+    float value = 0;
+    std::uint64_t order = 0;  // when it came; not above caughtUp: already written
   };
   int column = 4;
-  bool behind = false;
-  // Per row, the values not yet written whose ends still show: longest first, latest last.
-  std::vector<Number> ordinals, sizes;
-  std::vector<Text> dates;
+  std::uint64_t order = 0;      // the last record kept
+  std::uint64_t caughtUp = 0;   // the last record written
+  std::array<Number, kNumberLengths> ordinals, sizes;  // rows 10 and 13, by printed length
+  std::array<Text, kDateLengths> dates;                // row 14, by length
+  std::array<std::uint64_t, kDateLengths> dateOrders{};
   // Rows 11 and 12 are fixed widths: only the latest record's names matter. The caller keeps
   // that record unchanged until the next one is shown.
   const TransferRecord* latest = nullptr;
