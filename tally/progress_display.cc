@@ -80,6 +80,35 @@ void writeVisible(const Entries& entries, std::uint64_t caughtUp, OrderOf orderO
     }
 }
 
+size_t ordinalLength(ProgressDisplay& d) {
+  if (d.latestOrdinalLength == 0) d.latestOrdinalLength = printedLength(d.latestOrdinal);
+  return d.latestOrdinalLength;
+}
+
+// The new record becomes the latest; the previous latest's values that it does not hide
+// (being shorter) are kept by length. In a usual log nothing is copied: ordinals below
+// 10,000,000 only grow, and dates all have one length.
+void keepRecord(ProgressDisplay& d, float ordinal, const TransferRecord& r) {
+  const bool first = d.order == d.caughtUp;
+  const std::uint64_t previous = d.order++;
+  if (!first && !(ordinal < 10000000.0f && ordinal > d.latestOrdinal)) {
+    size_t before = ordinalLength(d);
+    if (printedLength(ordinal) < before) d.ordinals[before] = {d.latestOrdinal, previous};
+  }
+  size_t sizeLength = printedLength(r.fileSize);
+  if (!first && sizeLength < d.latestSizeLength)
+    d.sizes[d.latestSizeLength] = {d.latest->fileSize, previous};
+  if (!first && r.dateText.size() < d.latest->dateText.size()) {
+    size_t before = d.latest->dateText.size();
+    d.dates[before].assign(d.latest->dateText);
+    d.dateOrders[before] = previous;
+  }
+  d.latest = &r;
+  d.latestOrdinal = ordinal;
+  d.latestOrdinalLength = 0;
+  d.latestSizeLength = sizeLength;
+}
+
 }  // namespace
 
 void showProgress(Console& console, int column, float ordinal, const TransferRecord& r) {
@@ -99,25 +128,27 @@ void showProgressLater(ProgressDisplay& display, Console& console, float ordinal
     showProgress(console, display.column, ordinal, r);
     return;
   }
-  std::uint64_t order = ++display.order;
-  display.ordinals[printedLength(ordinal)] = {ordinal, order};
-  display.sizes[printedLength(r.fileSize)] = {r.fileSize, order};
-  display.dates[r.dateText.size()].assign(r.dateText);
-  display.dateOrders[r.dateText.size()] = order;
-  display.latest = &r;
+  keepRecord(display, ordinal, r);
   if (frameDue(console)) catchUpProgress(display, console);
 }
 
 void catchUpProgress(ProgressDisplay& display, Console& console) {
   if (display.order == display.caughtUp) return;
   holdFrames(console);  // a frame shows the records of a catch-up all written, or none
+  // The latest record joins the kept values, as the newest of its lengths.
+  const TransferRecord& latest = *display.latest;
+  display.ordinals[ordinalLength(display)] = {display.latestOrdinal, display.order};
+  display.sizes[display.latestSizeLength] = {latest.fileSize, display.order};
+  display.dates[latest.dateText.size()].assign(latest.dateText);
+  display.dateOrders[latest.dateText.size()] = display.order;
+
   const int column = display.column;
   const auto& ordinals = display.ordinals;
   const auto& sizes = display.sizes;
   writeVisible(
       ordinals, display.caughtUp, [&](size_t n) { return ordinals[n].order; },
       [&](size_t n) { showOrdinal(console, column, ordinals[n].value); });
-  showNames(console, column, display.latest->userName, display.latest->fileName);
+  showNames(console, column, latest.userName, latest.fileName);
   writeVisible(
       sizes, display.caughtUp, [&](size_t n) { return sizes[n].order; },
       [&](size_t n) { showSize(console, column, sizes[n].value); });
