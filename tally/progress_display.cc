@@ -85,9 +85,9 @@ size_t ordinalLength(ProgressDisplay& d) {
   return d.latestOrdinalLength;
 }
 
-// The new record becomes the latest; the previous latest's values that it does not hide
-// (being shorter) are kept by length. In a usual log nothing is copied: ordinals below
-// 10,000,000 only grow, and dates all have one length.
+// The new record becomes the latest; the previous latest's ordinal and date, where the new
+// record does not hide them (being shorter), are kept by length. In a usual log nothing is
+// copied: ordinals below 10,000,000 only grow, and dates all have one length.
 void keepRecord(ProgressDisplay& d, float ordinal, const TransferRecord& r) {
   const bool first = d.order == d.caughtUp;
   const std::uint64_t previous = d.order++;
@@ -95,9 +95,9 @@ void keepRecord(ProgressDisplay& d, float ordinal, const TransferRecord& r) {
     size_t before = ordinalLength(d);
     if (printedLength(ordinal) < before) d.ordinals[before] = {d.latestOrdinal, previous};
   }
-  size_t sizeLength = printedLength(r.fileSize);
-  if (!first && sizeLength < d.latestSizeLength)
-    d.sizes[d.latestSizeLength] = {d.latest->fileSize, previous};
+  // Sizes vary in length from record to record: storing each at its length, without a test,
+  // costs less than guessing which of them the next record hides.
+  d.sizes[printedLength(r.fileSize)] = {r.fileSize, previous + 1};
   if (!first && r.dateText.size() < d.latest->dateText.size()) {
     size_t before = d.latest->dateText.size();
     d.dates[before].assign(d.latest->dateText);
@@ -106,7 +106,6 @@ void keepRecord(ProgressDisplay& d, float ordinal, const TransferRecord& r) {
   d.latest = &r;
   d.latestOrdinal = ordinal;
   d.latestOrdinalLength = 0;
-  d.latestSizeLength = sizeLength;
 }
 
 }  // namespace
@@ -138,7 +137,6 @@ void catchUpProgress(ProgressDisplay& display, Console& console) {
   // The latest record joins the kept values, as the newest of its lengths.
   const TransferRecord& latest = *display.latest;
   display.ordinals[ordinalLength(display)] = {display.latestOrdinal, display.order};
-  display.sizes[display.latestSizeLength] = {latest.fileSize, display.order};
   display.dates[latest.dateText.size()].assign(latest.dateText);
   display.dateOrders[latest.dateText.size()] = display.order;
 

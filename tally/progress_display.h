@@ -27,7 +27,8 @@ struct ProgressDisplay {
   int column = 4;
   std::uint64_t order = 0;     // the latest record kept
   std::uint64_t caughtUp = 0;  // the latest record written
-  // Values of earlier records that the record after them did not hide, by length.
+  // Values of earlier records that the record after them did not hide, by length; every
+  // record's size, by length.
   std::array<Number, kNumberLengths> ordinals, sizes;  // rows 10 and 13
   std::array<Text, kDateLengths> dates;                // row 14
   std::array<std::uint64_t, kDateLengths> dateOrders{};
@@ -36,7 +37,6 @@ struct ProgressDisplay {
   const TransferRecord* latest = nullptr;
   float latestOrdinal = 0;
   size_t latestOrdinalLength = 0;  // 0: not worked out yet
-  size_t latestSizeLength = 0;
 };
 
 // Shows a record now or, on a terminal or the cell model, at the next frame or catch-up. The
