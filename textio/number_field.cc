@@ -20,14 +20,14 @@ int digitValue(char c, int base) {
 }
 
 // A whole number in base 8 or 16 from position i; stops at the first non-digit.
-double radixValue(const Text& s, size_t& i, int base) {
+std::uint64_t radixValue(const Text& s, size_t& i, int base) {
   std::uint64_t value = 0;
   for (int d; i < s.size() && (d = digitValue(s[i], base)) >= 0; ++i) {
     if (value > (UINT64_MAX - static_cast<std::uint64_t>(d)) / static_cast<std::uint64_t>(base))
       raiseError(6);
     value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
   }
-  return static_cast<double>(value);
+  return value;
 }
 
 void checkTypeMark(char mark, double value) {
@@ -59,10 +59,10 @@ float numberFromField(const Text& field) {
     if (kind != 'H' && kind != 'O' && !isDigit(kind)) return 0.0f;
     i += isDigit(kind) ? 1 : 2;
     size_t first = i;
-    double value = radixValue(s, i, kind == 'H' ? 16 : 8);
+    std::uint64_t value = radixValue(s, i, kind == 'H' ? 16 : 8);
     if (i == first) return 0.0f;
-    if (i < s.size()) checkTypeMark(s[i], value);
-    return static_cast<float>(value);
+    if (i < s.size()) checkTypeMark(s[i], static_cast<double>(value));
+    return static_cast<float>(value);  // rounded once, straight to the nearest single
   }
 
   // Copy the longest prefix that forms a number into a plain C form for strtod.
