@@ -1,7 +1,10 @@
 #include "textio/file_table.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -106,6 +109,22 @@ TEST(FileTableTest, OpenErrorsMapToTheTable) {
   EXPECT_EQ(test::errorNumberOf([&] { openFile(files, "A*B", 1, FileMode::Read); }), 64);
   EXPECT_EQ(test::errorNumberOf([&] { openFile(files, "LPT1:", 2, FileMode::Write); }), 64);
   for (int h = 1; h <= 255; ++h) EXPECT_FALSE(files.handles[static_cast<size_t>(h)]) << h;
+}
+
+// No descriptor left for another file: "Too many files", in a child so the limit stays there.
+TEST(FileTableTest, TooManyFiles) {
+  ScratchDir dir;
+  pid_t pid = fork();
+  if (pid == 0) {
+    rlimit limit{3, 3};  // standard input, output and error use all three
+    setrlimit(RLIMIT_NOFILE, &limit);
+    FileTable files;
+    _exit(test::errorNumberOf([&] { openFile(files, dir.file("NEW"), 2, FileMode::Write); }));
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 67);
 }
 
 // A short write is "Disk full"; the handle still closes, and close reports nothing twice.
