@@ -82,7 +82,8 @@ void paintNow(Console& console) {
 }
 
 void afterOutput(Console& console) {
-  if (console.kind == ConsoleKind::Terminal && framePending && console.holding == 0) paintNow(console);
+  if (console.kind == ConsoleKind::Terminal && framePending && console.holding == 0)
+    paintNow(console);
 }
 
 // Room for n more bytes of the stream, writing out what is pending when the buffer is full.
