@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <filesystem>
+#include <vector>
 
 #include "tests/test_support.h"
 #include "textio/field_reader.h"
@@ -111,15 +114,27 @@ TEST(FileTableTest, OpenErrorsMapToTheTable) {
   for (int h = 1; h <= 255; ++h) EXPECT_FALSE(files.handles[static_cast<size_t>(h)]) << h;
 }
 
-// No descriptor left for another file: "Too many files", in a child so the limit stays there.
+// No descriptor left for another file: "Too many files". In a child, so the limit stays there.
 TEST(FileTableTest, TooManyFiles) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own to check the throw";
+#endif
   ScratchDir dir;
   pid_t pid = fork();
   if (pid == 0) {
-    rlimit limit{3, 3};  // standard input, output and error use all three
+    rlimit limit{64, 64};
     setrlimit(RLIMIT_NOFILE, &limit);
+    std::vector<int> fillers;
+    for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;) fillers.push_back(fd);
     FileTable files;
-    _exit(test::errorNumberOf([&] { openFile(files, dir.file("NEW"), 2, FileMode::Write); }));
+    int number = 0;
+    try {
+      openFile(files, dir.file("NEW"), 2, FileMode::Write);
+    } catch (const RunError& e) {
+      for (int fd : fillers) close(fd);
+      number = e.number;
+    }
+    _exit(number);
   }
   int status = 0;
   waitpid(pid, &status, 0);
