@@ -29,6 +29,7 @@ void refuseOutputOverInput(const RunState& run, PassKind pass) {
   }
 }
 
+// Closes the work file's handle, writes the whole work file of the pass and closes it.
 void writeWorkFile(RunState& run, PassKind pass) {
   closeFile(run.files, kWorkHandle);
   openFile(run.files, workFileName(pass), kWorkHandle, FileMode::Write);
@@ -62,9 +63,7 @@ void writePassOutputs(RunState& run, PassKind pass) {
     closeOutputs(run);
     openFile(run.files, plainName, kPlainHandle, FileMode::Write);
     openFile(run.files, plainName + "C", kColourHandle, FileMode::Write);
-    openFile(run.files, workFileName(pass), kWorkHandle, FileMode::Write);
-    writeWorkFileLines(run);
-    closeFile(run.files, kWorkHandle);
+    writeWorkFile(run, pass);  // the work file is closed already: its close does nothing
   } else {
     writeWorkFile(run, pass);
     bound = rowBound(run.tally, run.parameters);

@@ -86,10 +86,10 @@ void afterOutput(Console& console) {
     paintNow(console);
 }
 
-// Room for n more bytes of the stream, writing out what is pending when the buffer is full.
+// Room for n more bytes of the stream (at most a row's worth), writing out what is pending
+// when the buffer is full.
 char* streamRoom(Console& console, size_t n) {
   if (console.pendingSize + n > console.pending.size()) flushPending(console);
-  if (n > console.pending.size()) console.pending.resize(n);
   char* at = console.pending.data() + console.pendingSize;
   console.pendingSize += n;
   return at;

@@ -189,8 +189,7 @@ float readNumberField(FileTable& files, int handle) {
 }
 
 bool atEnd(FileTable& files, int handle) {
-  if (handle < 1 || handle > 255 || !files.handles[static_cast<size_t>(handle)]) raiseError(52);
-  OpenFile& f = *files.handles[static_cast<size_t>(handle)];
+  OpenFile& f = openHandle(files, handle);
   if (f.mode != FileMode::Read) raiseError(54);
   return peekByte(f) < 0;
 }

@@ -147,15 +147,14 @@ void closeFile(FileTable& files, int handle) {
   OpenFile* file = handleAt(files, handle);
   if (!file) return;
   std::unique_ptr<OpenFile> owned = std::move(files.handles[static_cast<size_t>(handle)]);
-  int err = 0;
   try {
     if (owned->mode != FileMode::Read) flushBuffer(*owned);
   } catch (...) {
     ::close(owned->fd);
     throw;
   }
-  if (::close(owned->fd) != 0 && owned->mode != FileMode::Read && errno != EINTR) err = errno;
-  if (err) raiseIoError(err);
+  if (::close(owned->fd) != 0 && owned->mode != FileMode::Read && errno != EINTR)
+    raiseIoError(errno);
 }
 
 void closeAllFiles(FileTable& files) {
@@ -170,16 +169,20 @@ void closeAllFiles(FileTable& files) {
   if (firstError) raiseError(firstError);
 }
 
-OpenFile& readHandle(FileTable& files, int handle) {
+OpenFile& openHandle(FileTable& files, int handle) {
   OpenFile* file = handleAt(files, handle);
   if (!file) raiseError(52);
-  if (file->mode != FileMode::Read) raiseError(62);
   return *file;
 }
 
+OpenFile& readHandle(FileTable& files, int handle) {
+  OpenFile& file = openHandle(files, handle);
+  if (file.mode != FileMode::Read) raiseError(62);
+  return file;
+}
+
 void writeBytes(FileTable& files, int handle, const char* data, size_t size) {
-  OpenFile* file = handleAt(files, handle);
-  if (!file) raiseError(52);
+  OpenFile* file = &openHandle(files, handle);
   if (file->mode == FileMode::Read) raiseError(54);
   while (size) {
     if (file->len == kBufferSize) flushBuffer(*file);

@@ -37,6 +37,8 @@ void closeFile(FileTable& files, int handle);
 // Closes every open handle, all of them even when one fails; then reports the first failure.
 void closeAllFiles(FileTable& files);
 
+// The open handle with this number; error 52 for a number outside 1 to 255 or not open.
+OpenFile& openHandle(FileTable& files, int handle);
 // The handle open for reading (errors 52, 62 as the read operations give them).
 OpenFile& readHandle(FileTable& files, int handle);
 // Appends bytes to a handle open for write or append (errors 52, 54).
