@@ -6,7 +6,10 @@ namespace quill {
 
 Text nameCell(const Text& name) {
   // The name followed by 19 blanks, cut to 20; cutting first keeps any name length legal.
-  return leftText(leftText(name, 20) + Text(19, ' '), 20);
+  Text cell = leftText(leftText(name, 20) + Text(19, ' '), 20);
+  for (char& c : cell)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  return cell;
 }
 
 Text countCell(float value, int width) {

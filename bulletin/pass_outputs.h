@@ -1,14 +1,20 @@
 #pragma once
 // The output step of a pass: the work file, the summary and both bulletins' sections.
 
-#include "driver/run_state.h"
+#include "bulletin/bulletin_settings.h"
+#include "bulletin/colour_escapes.h"
+#include "console/console.h"
+#include "tally/pass_kind.h"
+#include "tally/user_tally.h"
+#include "textio/file_table.h"
 
 namespace quill {
 
 // How many ranked slots the bulletins walk: userCount when it is below topCount, else topCount.
-float rowBound(const UserTally& tally, const RunParameters& parameters);
+float rowBound(const UserTally& tally, float topCount);
 
 // Writes the pass's outputs in their fixed order of opens, writes and closes.
-void writePassOutputs(RunState& run, PassKind pass);
+void writePassOutputs(FileTable& files, Console& console, const BulletinSettings& settings,
+                      const ColourEscapes& escapes, const UserTally& tally, PassKind pass);
 
 }  // namespace quill

@@ -12,9 +12,7 @@ void label(Console& console, const char* text) {
 
 }  // namespace
 
-void writePassSummary(RunState& run, PassKind pass) {
-  Console& c = run.console;
-  const UserTally& t = run.tally;
+void writePassSummary(Console& c, const UserTally& t, PassKind pass) {
   bool uploads = pass == PassKind::Uploads;
   endLine(c);
   if (uploads) endLine(c);

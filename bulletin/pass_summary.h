@@ -1,10 +1,12 @@
 #pragma once
 // The pass totals on rows 16 to 18: from column 1 for uploads, column 40 for downloads.
 
-#include "driver/run_state.h"
+#include "console/console.h"
+#include "tally/pass_kind.h"
+#include "tally/user_tally.h"
 
 namespace quill {
 
-void writePassSummary(RunState& run, PassKind pass);
+void writePassSummary(Console& console, const UserTally& tally, PassKind pass);
 
 }  // namespace quill

@@ -1,6 +1,7 @@
 #include "bulletin/plain_bulletin.h"
 
 #include "bulletin/bulletin_cells.h"
+#include "textio/file_handles.h"
 #include "textio/file_items.h"
 #include "textio/number_text.h"
 
@@ -8,36 +9,34 @@ namespace quill {
 
 namespace {
 
-void line(RunState& run, const Text& text) {
-  putText(run.files, kPlainHandle, text);
-  endLine(run.files, kPlainHandle);
+void line(FileTable& files, const Text& text) {
+  putText(files, kPlainHandle, text);
+  endLine(files, kPlainHandle);
 }
 
 }  // namespace
 
-void writePlainHeader(RunState& run, PassKind pass, float rowBound) {
-  const RunParameters& p = run.parameters;
-  const UserTally& t = run.tally;
+void writePlainHeader(FileTable& files, const BulletinSettings& s, const UserTally& t,
+                      PassKind pass, float rowBound) {
   bool uploads = pass == PassKind::Uploads;
-  line(run, " ");
-  line(run, p.bbsName + (uploads ? " Top" : " TOP") + numberText(rowBound) +
-                (uploads ? " Uploaders (by " : " DOWNLOADERS (By ") + p.listByWord + ")");
-  line(run, " ");
-  line(run, Text(uploads ? "  " : "") + printedNumber(t.recordCount) + "Files," +
-                printedNumber(t.totalBytes) +
-                (uploads ? "Bytes uploaded by" : "Bytes downloaded by") +
-                printedNumber(t.userCount) + "users");
-  line(run, " ");
-  line(run, "         From: " + t.firstDate + " To: " + t.lastDate);
-  line(run, uploads ? "" : " ");
-  line(run, kColumnHeader);
-  line(run, " ");
+  line(files, " ");
+  line(files, s.bbsName + (uploads ? " Top" : " TOP") + numberText(rowBound) +
+                  (uploads ? " Uploaders (by " : " DOWNLOADERS (By ") + s.listByWord + ")");
+  line(files, " ");
+  line(files, Text(uploads ? "  " : "") + printedNumber(t.recordCount) + "Files," +
+                  printedNumber(t.totalBytes) +
+                  (uploads ? "Bytes uploaded by" : "Bytes downloaded by") +
+                  printedNumber(t.userCount) + "users");
+  line(files, " ");
+  line(files, "         From: " + t.firstDate + " To: " + t.lastDate);
+  line(files, uploads ? "" : " ");
+  line(files, kColumnHeader);
+  line(files, " ");
 }
 
-void writePlainRow(RunState& run, size_t slot) {
-  const UserTally& t = run.tally;
-  line(run, nameCell(t.names[slot]) + countCell(t.fileCounts[slot], 10) + "   " +
-                countCell(t.byteCounts[slot], 12));
+void writePlainRow(FileTable& files, const UserTally& t, size_t slot) {
+  line(files, nameCell(t.names[slot]) + countCell(t.fileCounts[slot], 10) + "   " +
+                  countCell(t.byteCounts[slot], 12));
 }
 
 }  // namespace quill

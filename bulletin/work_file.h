@@ -1,13 +1,12 @@
 #pragma once
 // UPLOAD.WRK and DOWNLOAD.WRK: every ranked user as "name",files,bytes.
 
-#include "driver/run_state.h"
+#include "tally/user_tally.h"
+#include "textio/file_table.h"
 
 namespace quill {
 
-constexpr int kWorkHandle = 4;
-
 // Writes the line of every occupied slot, in ranked order, to the open work file.
-void writeWorkFileLines(RunState& run);
+void writeWorkFileLines(FileTable& files, const UserTally& tally);
 
 }  // namespace quill

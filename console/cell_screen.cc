@@ -45,8 +45,7 @@ void writeCell(CellScreen& screen, unsigned char character) {
 }
 
 void writeCellItem(CellScreen& screen, const char* data, size_t size) {
-  size_t room = static_cast<size_t>(kScreenColumns - (screen.column - 1));
-  if (size > room && screen.column != 1) endCellLine(screen);
+  if (itemStartsNewRow(screen.column, size)) endCellLine(screen);
   if (screen.column + static_cast<int>(size) <= kScreenColumns + 1) {  // fits: no wrap to check
     Cell* cell = &screen.at(screen.row, screen.column);
     for (size_t i = 0; i < size; ++i)

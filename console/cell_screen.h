@@ -11,6 +11,13 @@ constexpr int kScreenRows = 25;
 constexpr int kScreenColumns = 80;
 constexpr int kWindowRows = 24;  // line ends scroll rows 1 to 24; row 25 never moves
 
+// The fit rule of every item written to the screen or the redirected stream: an item longer
+// than the rest of the row (none is left past column 80) starts a new row first, unless the
+// cursor is in column 1.
+inline bool itemStartsNewRow(int column, std::size_t length) {
+  return length > static_cast<std::size_t>(kScreenColumns - (column - 1)) && column != 1;
+}
+
 struct Cell {
   unsigned char character = ' ';
   unsigned char attribute = 7;

@@ -15,7 +15,7 @@ enum class ConsoleKind {
   Model,     // cells only: nothing leaves the process (tests)
   Terminal,  // the model painted onto the terminal at about 30 frames a second
   Stream,    // standard output redirected: the text with CR LF line ends
-  Discard,   // standard output is the null device: nothing to write, so nothing is built
+  Discard,   // nothing to show (the null device, or quiet): nothing is built
 };
 
 struct Console {
@@ -31,11 +31,14 @@ struct Console {
   int holding = 0;  // above 0 while a group of writes is to reach the terminal as one frame
 };
 
-// Terminal when outputFd is one, Discard for the null device, else Stream. Sets up frames
-// and Ctrl-C restore on a terminal.
-void openConsole(Console& console);
+// Terminal when outputFd is one, Discard for the null device or when quiet, else Stream.
+// Sets up frames and the restore on Ctrl-C on a terminal.
+void openConsole(Console& console, bool quiet = false);
 // Paints the last frame or writes what is pending; resets the terminal's attributes.
 void finishConsole(Console& console);
+// Drops what the console has not written yet and writes nothing more (an output that must
+// not be touched turned out to be standard output).
+void discardConsole(Console& console);
 
 // False when nothing written to the console can be seen (the null device): writing to it has
 // no effect, so a caller may skip building what it would write.

@@ -29,7 +29,7 @@ void paintBanner(Console& console) {
   setColour(console, 15, 0);
   putText(console, "            VERSION: ");
   setColour(console, 12, 0);
-  line(console, "3.1 ");
+  line(console, QUILL_VERSION " ");
   endLine(console);
   setColour(console, 10, 0);
   line(console, kCreditLine);

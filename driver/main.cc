@@ -1,13 +1,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <string>
 
+#include "driver/command_line.h"
 #include "driver/run_sequence.h"
+
+namespace {
 
 // Closed standard descriptors would otherwise be reused by the first file opened, and the
 // screen text would land in a bulletin.
-static void guardStandardDescriptors() {
+void guardStandardDescriptors() {
   for (int fd = 0; fd <= 2; ++fd)
     if (fcntl(fd, F_GETFD) < 0) {
       int null = open("/dev/null", O_RDWR);
@@ -18,9 +24,28 @@ static void guardStandardDescriptors() {
     }
 }
 
-int main() {
+int say(int fd, const std::string& text, int status) {
+  ssize_t ignored = write(fd, text.data(), text.size());
+  (void)ignored;
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   guardStandardDescriptors();
+  quill::CommandLine line = quill::parseCommandLine(argc, argv);
+  if (!line.error.empty()) return say(STDERR_FILENO, quill::usageErrorText(line.error), 2);
+  if (line.help) return say(STDOUT_FILENO, quill::usageText(), 0);
+  if (line.version) return say(STDOUT_FILENO, quill::versionText(), 0);
+  if (!line.directory.empty() && chdir(line.directory.c_str()) != 0) {
+    std::string reason = std::strerror(errno);
+    return say(STDERR_FILENO,
+               quill::usageErrorText("cannot change to directory '" + line.directory +
+                                     "': " + reason),
+               2);
+  }
   auto run = std::make_unique<quill::RunState>();
-  quill::openConsole(run->console);
+  quill::openConsole(run->console, line.quiet);
   return quill::runQuill(*run);
 }

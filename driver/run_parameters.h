@@ -1,10 +1,15 @@
 #pragma once
 // The nine values of QUILL.DEF, in file order, and the values derived from them.
 
+#include "bulletin/bulletin_settings.h"
+#include "tally/date_range.h"
 #include "textio/file_table.h"
 #include "textio/text_ops.h"
 
 namespace quill {
+
+// The parameter file, always in the current directory.
+constexpr const char* kParameterFileName = "QUILL.DEF";
 
 struct RunParameters {
   Text bbsName;
@@ -21,13 +26,13 @@ struct RunParameters {
   Text endKey;
 };
 
-// The key YYYYMMDD of an MM-DD-YYYY date, cut by position only: the last four characters,
-// the first two, then two from the fourth.
-Text dateKey(const Text& dateText);
-// The same into an existing text, reusing its storage (the per-record path).
-void dateKey(const Text& dateText, Text& key);
+// Reads QUILL.DEF in the current directory as the input handle and derives the other values.
+// Returns what reading found out about the file, for the warnings.
+ReadNotes readRunParameters(FileTable& files, RunParameters& parameters);
 
-// Reads QUILL.DEF in the current directory as handle 1 and derives the other values.
-void readRunParameters(FileTable& files, RunParameters& parameters);
+// The range of date keys that the passes count.
+DateRange dateRange(const RunParameters& parameters);
+// What the output steps take from the parameters.
+BulletinSettings bulletinSettings(const RunParameters& parameters);
 
 }  // namespace quill

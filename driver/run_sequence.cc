@@ -7,8 +7,11 @@
 
 #include "bulletin/pass_outputs.h"
 #include "driver/banner_screens.h"
+#include "driver/board_lock.h"
 #include "driver/help_screen.h"
+#include "driver/output_check.h"
 #include "driver/parameter_screen.h"
+#include "driver/run_warnings.h"
 #include "tally/log_scan.h"
 #include "textio/run_error.h"
 
@@ -16,31 +19,35 @@ namespace quill {
 
 namespace {
 
+// One pass: scan, tally and rank the log, then write the pass's outputs.
+void runPass(RunState& run, PassKind pass, const Text& logPath) {
+  LogScanReport report = scanLog(run.files, run.console, pass, logPath, dateRange(run.parameters),
+                                 run.parameters.listByLetter, run.tally);
+  warnAboutLog(run.diagnostics, logPath, report);
+  writePassOutputs(run.files, run.console, bulletinSettings(run.parameters), run.escapes,
+                   run.tally, pass);
+}
+
 void runSteps(RunState& run) {
   run.escapes = buildColourEscapes();
   clearScreen(run.console);
   paintBanner(run.console);
-  readRunParameters(run.files, run.parameters);
+  ReadNotes notes = readRunParameters(run.files, run.parameters);
+  warnAboutParameters(run.diagnostics, run.parameters, notes);
   showRunParameters(run.console, run.parameters);
+  checkOutputs(run.parameters, run.console);
 
-  run.logPath = run.parameters.uploadLogPath;
-  run.passKind = PassKind::Uploads;
-  scanLog(run);
-  writePassOutputs(run, PassKind::Uploads);
+  runPass(run, PassKind::Uploads, run.parameters.uploadLogPath);
   clearTally(run.tally);
-
-  run.logPath = run.parameters.downloadLogPath;
   endLine(run.console);
-  run.passKind = PassKind::Downloads;
-  scanLog(run);
-  writePassOutputs(run, PassKind::Downloads);
+  runPass(run, PassKind::Downloads, run.parameters.downloadLogPath);
 
   paintFinish(run.console);
   setColour(run.console, 7, 0);
   closeAllFiles(run.files);
 }
 
-// Every step of the run; running out of memory is the run-time error it always was.
+// Every step of the run; running out of memory is error 14, "Out of string space".
 void runPasses(RunState& run) {
   try {
     runSteps(run);
@@ -65,16 +72,19 @@ void reportUntrappedError(RunState& run, const RunError& error) {
 }  // namespace
 
 int runQuill(RunState& run) {
+  int boardLock = lockBoard();
   int status = 0;
   try {
     runPasses(run);
   } catch (const RunError& error) {
     status = error.number;
+    addFailure(run.diagnostics, error);
     try {
       writeHelpScreen(run.console);
       closeAllFiles(run.files);
     } catch (const RunError& inner) {
       status = inner.number;
+      addFailure(run.diagnostics, inner);
       reportUntrappedError(run, inner);
       try {
         closeAllFiles(run.files);
@@ -83,6 +93,8 @@ int runQuill(RunState& run) {
     }
   }
   finishConsole(run.console);
+  writeDiagnostics(run.diagnostics, run.errorFd);
+  if (boardLock >= 0) close(boardLock);
   return status;
 }
 

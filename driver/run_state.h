@@ -3,13 +3,12 @@
 
 #include "bulletin/colour_escapes.h"
 #include "console/console.h"
+#include "driver/diagnostics.h"
 #include "driver/run_parameters.h"
 #include "tally/user_tally.h"
 #include "textio/file_table.h"
 
 namespace quill {
-
-enum class PassKind { Uploads, Downloads };
 
 struct RunState {
   Console console;
@@ -17,9 +16,8 @@ struct RunState {
   RunParameters parameters;
   UserTally tally;  // reused by both passes
   ColourEscapes escapes;
-  PassKind passKind = PassKind::Uploads;
-  Text logPath;                 // the transfer log of the pass in progress
-  bool firstDateTaken = false;  // set at the run's first in-range record, never cleared
+  Diagnostics diagnostics;  // written to errorFd when the screen is finished
+  int errorFd = 2;          // standard error; tests point it elsewhere
 };
 
 }  // namespace quill

@@ -4,6 +4,7 @@
 #include "tally/ranking.h"
 #include "tally/transfer_record.h"
 #include "textio/field_reader.h"
+#include "textio/file_handles.h"
 #include "textio/run_error.h"
 
 namespace quill {
@@ -12,76 +13,74 @@ namespace {
 
 // Reads into the same record every time, so its texts keep their storage.
 void readRecord(FileTable& files, TransferRecord& r) {
-  readTextField(files, 1, r.fileName);
-  r.fileSize = readNumberField(files, 1);
-  readTextField(files, 1, r.userName);
-  readTextField(files, 1, r.dateText);
-  readTextField(files, 1, r.fifthField);
+  readTextField(files, kInputHandle, r.fileName);
+  r.fileSize = readNumberField(files, kInputHandle);
+  readTextField(files, kInputHandle, r.userName);
+  readTextField(files, kInputHandle, r.dateText);
+  readTextField(files, kInputHandle, r.fifthField);
+}
+
+void noteOddDate(LogScanReport& report, const Text& dateText) {
+  if (isCalendarDate(dateText)) return;
+  if (report.oddDates++ == 0) report.firstOddDateRecord = report.records;
 }
 
 // The record loop: every record of the log, and for those in range the display and the tally.
-// Records are read into two buffers in turn, so the one the display may still need stays.
-void scanRecords(RunState& run, ProgressDisplay& display, TransferRecord (&records)[2]) {
-  Console& console = run.console;
-  FileTable& files = run.files;
-  UserTally& tally = run.tally;
-  int current = 0;
+void scanRecords(FileTable& files, Console& console, ProgressDisplay& display,
+                 const DateRange& range, UserTally& tally, LogScanReport& report) {
+  TransferRecord record;
   Text key;
   for (;;) {
-    if (inputWouldWait(files, 1)) {  // a slow pipe: show what is counted so far
+    if (inputWouldWait(files, kInputHandle)) {  // a slow pipe: show what is counted so far
       catchUpProgress(display, console);
       showNow(console);
     }
-    if (atEnd(files, 1)) return;
-    TransferRecord& record = records[current];
+    if (atEnd(files, kInputHandle)) return;
+    ++report.records;
     readRecord(files, record);
+    noteOddDate(report, record.dateText);
     dateKey(record.dateText, key);
-    if (compareText(key, run.parameters.startKey) == Order::Less ||
-        compareText(key, run.parameters.endKey) == Order::Greater)
-      continue;
-    if (!run.firstDateTaken) {
-      tally.firstDate = record.dateText;
-      run.firstDateTaken = true;
-    }
+    if (!inDateRange(key, range)) continue;
     if (consoleVisible(console))
       showProgressLater(display, console, tally.recordCount + 1.0f, record);
-    tally.lastDate = record.dateText;
+    noteRecordDate(tally, record.dateText);
     tallyRecord(tally, record.userName, record.fileSize);
-    current ^= 1;
   }
 }
 
 }  // namespace
 
-void scanLog(RunState& run) {
-  Console& console = run.console;
-  FileTable& files = run.files;
+LogScanReport scanLog(FileTable& files, Console& console, PassKind pass, const Text& logPath,
+                      const DateRange& range, const Text& listByLetter, UserTally& tally) {
   setColour(console, 7, 0);
-  closeFile(files, 1);
+  closeFile(files, kInputHandle);
   showNow(console);  // opening a log that is a pipe waits for its writer: show the screen first
-  openFile(files, run.logPath, 1, FileMode::Read);
-  startTally(run.tally);
+  openFile(files, logPath, kInputHandle, FileMode::Read);
+  startTally(tally);
 
   setColour(console, 14, 0);
-  bool uploads = run.passKind == PassKind::Uploads;
+  bool uploads = pass == PassKind::Uploads;
   placeCursor(console, 9, uploads ? 1 : 40);
   putText(console, uploads ? "UPLOADS - " : "DOWNLOADS - ");
   endLine(console);
 
   ProgressDisplay display;
   display.column = uploads ? 4 : 43;
-  TransferRecord records[2];
+  LogScanReport report;
   try {
-    scanRecords(run, display, records);
-  } catch (const RunError&) {
+    scanRecords(files, console, display, range, tally, report);
+  } catch (RunError& error) {
     catchUpProgress(display, console);  // the help screen starts where the display ends
+    error.record = static_cast<long long>(report.records);
     throw;
   }
   catchUpProgress(display, console);
+  report.notes = readNotes(files, kInputHandle);
 
-  closeFile(files, 1);
-  finishTally(run.tally);
-  rankUsers(run.tally, run.parameters.listByLetter);
+  closeFile(files, kInputHandle);
+  finishTally(tally);
+  rankUsers(tally, listByLetter);
+  return report;
 }
 
 }  // namespace quill

@@ -1,11 +1,28 @@
 #pragma once
 // One pass over a transfer log: filter by date, show, tally, then total and rank.
 
-#include "driver/run_state.h"
+#include <cstdint>
+
+#include "console/console.h"
+#include "tally/date_range.h"
+#include "tally/pass_kind.h"
+#include "tally/user_tally.h"
+#include "textio/file_table.h"
 
 namespace quill {
 
-// Scans the log at run.logPath for the pass run.passKind into run.tally.
-void scanLog(RunState& run);
+// What a pass noticed about its log that is probably a mistake, for the warnings.
+struct LogScanReport {
+  std::uint64_t records = 0;               // every record read, in range or not
+  std::uint64_t oddDates = 0;              // records whose date is not MM-DD-YYYY
+  std::uint64_t firstOddDateRecord = 0;    // the first of them, from 1
+  ReadNotes notes;                         // line ends, byte-order mark, an early byte 26
+};
+
+// Reads the log at logPath as the input handle, shows the pass on the console and counts its
+// in-range records into tally, then totals and ranks it. A read error names the log and the
+// record where the data ended.
+LogScanReport scanLog(FileTable& files, Console& console, PassKind pass, const Text& logPath,
+                      const DateRange& range, const Text& listByLetter, UserTally& tally);
 
 }  // namespace quill

@@ -53,6 +53,8 @@ void showDate(Console& console, int column, const Text& date) {
   endLine(console);
 }
 
+}  // namespace
+
 size_t printedLength(float value) {
   if (value > 0 && value < 10000000.0f &&
       static_cast<float>(static_cast<std::uint32_t>(value)) == value) {
@@ -69,14 +71,17 @@ size_t printedLength(float value) {
   return numberText(value).size() + 1;
 }
 
+namespace {
+
 // The values of one row that no later value hides, longest (and so oldest) first.
-template <typename Entries, typename OrderOf, typename Write>
-void writeVisible(const Entries& entries, std::uint64_t caughtUp, OrderOf orderOf, Write write) {
-  std::uint64_t newest = caughtUp;
+template <typename Entries, typename SerialOf, typename Write>
+void writeVisible(const Entries& entries, std::uint64_t writtenSerial, SerialOf serialOf,
+                  Write write) {
+  std::uint64_t newest = writtenSerial;
   for (size_t length = entries.size(); length-- > 0;)
-    if (orderOf(length) > newest) {
+    if (serialOf(length) > newest) {
       write(length);
-      newest = orderOf(length);
+      newest = serialOf(length);
     }
 }
 
@@ -87,10 +92,10 @@ size_t ordinalLength(ProgressDisplay& d) {
 
 // The new record becomes the latest; the previous latest's ordinal and date, where the new
 // record does not hide them (being shorter), are kept by length. In a usual log nothing is
-// copied: ordinals below 10,000,000 only grow, and dates all have one length.
+// kept: ordinals below 10,000,000 only grow, and dates all have one length.
 void keepRecord(ProgressDisplay& d, float ordinal, const TransferRecord& r) {
-  const bool first = d.order == d.caughtUp;
-  const std::uint64_t previous = d.order++;
+  const bool first = d.keptSerial == d.writtenSerial;
+  const std::uint64_t previous = d.keptSerial++;
   if (!first && !(ordinal < 10000000.0f && ordinal > d.latestOrdinal)) {
     size_t before = ordinalLength(d);
     if (printedLength(ordinal) < before) d.ordinals[before] = {d.latestOrdinal, previous};
@@ -98,12 +103,14 @@ void keepRecord(ProgressDisplay& d, float ordinal, const TransferRecord& r) {
   // Sizes vary in length from record to record: storing each at its length, without a test,
   // costs less than guessing which of them the next record hides.
   d.sizes[printedLength(r.fileSize)] = {r.fileSize, previous + 1};
-  if (!first && r.dateText.size() < d.latest->dateText.size()) {
-    size_t before = d.latest->dateText.size();
-    d.dates[before].assign(d.latest->dateText);
-    d.dateOrders[before] = previous;
+  if (!first && r.dateText.size() < d.latest.dateText.size()) {
+    size_t before = d.latest.dateText.size();
+    d.dates[before].swap(d.latest.dateText);
+    d.dateSerials[before] = previous;
   }
-  d.latest = &r;
+  d.latest.fileName.assign(r.fileName);
+  d.latest.userName.assign(r.userName);
+  d.latest.dateText.assign(r.dateText);
   d.latestOrdinal = ordinal;
   d.latestOrdinalLength = 0;
 }
@@ -132,28 +139,29 @@ void showProgressLater(ProgressDisplay& display, Console& console, float ordinal
 }
 
 void catchUpProgress(ProgressDisplay& display, Console& console) {
-  if (display.order == display.caughtUp) return;
+  if (display.keptSerial == display.writtenSerial) return;
   holdFrames(console);  // a frame shows the records of a catch-up all written, or none
   // The latest record joins the kept values, as the newest of its lengths.
-  const TransferRecord& latest = *display.latest;
-  display.ordinals[ordinalLength(display)] = {display.latestOrdinal, display.order};
+  const TransferRecord& latest = display.latest;
+  display.ordinals[ordinalLength(display)] = {display.latestOrdinal, display.keptSerial};
   display.dates[latest.dateText.size()].assign(latest.dateText);
-  display.dateOrders[latest.dateText.size()] = display.order;
+  display.dateSerials[latest.dateText.size()] = display.keptSerial;
 
   const int column = display.column;
   const auto& ordinals = display.ordinals;
   const auto& sizes = display.sizes;
+  const std::uint64_t written = display.writtenSerial;
   writeVisible(
-      ordinals, display.caughtUp, [&](size_t n) { return ordinals[n].order; },
+      ordinals, written, [&](size_t n) { return ordinals[n].serial; },
       [&](size_t n) { showOrdinal(console, column, ordinals[n].value); });
   showNames(console, column, latest.userName, latest.fileName);
   writeVisible(
-      sizes, display.caughtUp, [&](size_t n) { return sizes[n].order; },
+      sizes, written, [&](size_t n) { return sizes[n].serial; },
       [&](size_t n) { showSize(console, column, sizes[n].value); });
   writeVisible(
-      display.dates, display.caughtUp, [&](size_t n) { return display.dateOrders[n]; },
+      display.dates, written, [&](size_t n) { return display.dateSerials[n]; },
       [&](size_t n) { showDate(console, column, display.dates[n]); });
-  display.caughtUp = display.order;
+  display.writtenSerial = display.keptSerial;
   releaseFrames(console);
 }
 

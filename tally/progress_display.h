@@ -9,8 +9,13 @@
 
 namespace quill {
 
-// Writes a record on rows 10 to 14 from column, each value over the previous record's.
+// Writes a record on rows 10 to 14 from column, each value over the previous record's: the
+// plain twin that the deferred display must always agree with.
 void showProgress(Console& console, int column, float ordinal, const TransferRecord& record);
+
+// The length of a printed number (number text and one blank), without building its text for
+// the whole numbers of every count.
+size_t printedLength(float value);
 
 // Records whose display is still to be written, kept so that a terminal repainted thirty
 // times a second is not slowed down by a display nobody sees between two frames. A value is
@@ -20,28 +25,28 @@ void showProgress(Console& console, int column, float ordinal, const TransferRec
 struct ProgressDisplay {
   static constexpr size_t kNumberLengths = 16;  // a printed number has at most 14 characters
   static constexpr size_t kDateLengths = kScreenColumns + 1;
+  // Records are numbered in the order they are shown, from 1; 0 stands for none.
   struct Number {
     float value = 0;
-    std::uint64_t order = 0;  // when it came; not above caughtUp: already written
+    std::uint64_t serial = 0;  // the record it came with; not above writtenSerial: written
   };
   int column = 4;
-  std::uint64_t order = 0;     // the latest record kept
-  std::uint64_t caughtUp = 0;  // the latest record written
+  std::uint64_t keptSerial = 0;     // the latest record shown
+  std::uint64_t writtenSerial = 0;  // the latest record whose display has been written
   // Values of earlier records that the record after them did not hide, by length; every
   // record's size, by length.
   std::array<Number, kNumberLengths> ordinals, sizes;  // rows 10 and 13
   std::array<Text, kDateLengths> dates;                // row 14
-  std::array<std::uint64_t, kDateLengths> dateOrders{};
-  // The latest record, which the caller keeps unchanged until the next one is shown; rows 11
-  // and 12 are fixed widths, so only its names matter there.
-  const TransferRecord* latest = nullptr;
+  std::array<std::uint64_t, kDateLengths> dateSerials{};
+  // The latest record itself; rows 11 and 12 are fixed widths, so only its names matter there.
+  TransferRecord latest;
   float latestOrdinal = 0;
   size_t latestOrdinalLength = 0;  // 0: not worked out yet
 };
 
-// Shows a record now or, on a terminal or the cell model, at the next frame or catch-up. The
-// record must stay as it is until the next record is shown or the display has caught up;
-// the ordinals of successive records are whole numbers that grow.
+// Shows a record now or, on a terminal or the cell model, at the next frame or catch-up; the
+// display keeps what it needs of the record. The ordinals of successive records are whole
+// numbers that grow.
 void showProgressLater(ProgressDisplay& display, Console& console, float ordinal,
                        const TransferRecord& record);
 // Writes what is still to be written: before a frame, before waiting, and at the pass's end.

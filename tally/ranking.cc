@@ -10,12 +10,13 @@ void rankUsers(UserTally& tally, const Text& listByLetter) {
   const bool byFiles = compareText(listByLetter, "F") == Order::Equal;
   const auto& key = byFiles ? tally.fileCounts : tally.byteCounts;
   const auto& bytes = tally.byteCounts;
-  size_t count = static_cast<size_t>(tally.userCount);
+  const size_t count = tally.slotCount();
   if (count < 2) return;
 
-  // A stable sort gives the exchange sort's order exactly: both leave equal slots in place
-  // and order the rest by the same strict comparison. finishTally has already refused the
-  // non-finite sums that could make that comparison inconsistent.
+  // The exchange sort of neighbours (full sweeps until one exchanges nothing) is this
+  // program's ranking; a stable sort by the same strict comparison gives exactly its order,
+  // since both leave slots equal in key and bytes in place. finishTally has already refused
+  // the non-finite sums that could make the comparison inconsistent.
   std::vector<size_t> order(count);
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
@@ -29,11 +30,9 @@ void rankUsers(UserTally& tally, const Text& listByLetter) {
     files[i] = tally.fileCounts[order[i]];
     sums[i] = tally.byteCounts[order[i]];
   }
-  for (size_t i = 0; i < count; ++i) {
-    tally.names[i] = std::move(names[i]);
-    tally.fileCounts[i] = files[i];
-    tally.byteCounts[i] = sums[i];
-  }
+  tally.names = std::move(names);
+  tally.fileCounts = std::move(files);
+  tally.byteCounts = std::move(sums);
   tally.slotOfName.clear();  // the index names pre-ranking slots; only a scan uses it
 }
 

@@ -7,29 +7,33 @@
 namespace quill {
 
 void startTally(UserTally& tally) {
+  clearTally(tally);
   tally.userCount = 0;
   tally.recordCount = 0;
   tally.totalBytes = 0;
-  tally.slotOfName.clear();
 }
 
 void tallyRecord(UserTally& tally, const Text& userName, float fileSize) {
-  auto found = tally.slotOfName.find(userName);
-  size_t slot;
-  if (found != tally.slotOfName.end()) {
-    slot = static_cast<size_t>(found->second);
-  } else {
-    int next = static_cast<int>(tally.userCount);
-    if (next >= kTallySlots) raiseError(9);
-    slot = static_cast<size_t>(next);
-    tally.names[slot] = userName;
-    tally.slotOfName.emplace(userName, next);
+  auto [found, added] = tally.slotOfName.try_emplace(userName, tally.names.size());
+  std::size_t slot = found->second;
+  if (added) {
+    tally.names.push_back(userName);
+    tally.fileCounts.push_back(0);
+    tally.byteCounts.push_back(0);
     tally.userCount = tally.userCount + 1.0f;
   }
   // Each sum is rounded to single as it is stored, like every count.
   tally.fileCounts[slot] = tally.fileCounts[slot] + 1.0f;
   tally.byteCounts[slot] = tally.byteCounts[slot] + fileSize;
   tally.recordCount = tally.recordCount + 1.0f;
+}
+
+void noteRecordDate(UserTally& tally, const Text& dateText) {
+  if (!tally.firstDateTaken) {
+    tally.firstDate = dateText;
+    tally.firstDateTaken = true;
+  }
+  tally.lastDate = dateText;
 }
 
 std::int64_t addRounded(std::int64_t total, float value) {
@@ -47,17 +51,14 @@ std::int64_t addRounded(std::int64_t total, float value) {
 
 void finishTally(UserTally& tally) {
   std::int64_t total = 0;
-  for (int slot = 0; slot < static_cast<int>(tally.userCount); ++slot)
-    total = addRounded(total, tally.byteCounts[static_cast<size_t>(slot)]);
+  for (float bytes : tally.byteCounts) total = addRounded(total, bytes);
   tally.totalBytes = total;
 }
 
 void clearTally(UserTally& tally) {
-  for (size_t slot = 0; slot < kTallySlots; ++slot) {
-    tally.fileCounts[slot] = 0;
-    tally.names[slot].clear();
-    tally.byteCounts[slot] = 0;
-  }
+  tally.names.clear();
+  tally.fileCounts.clear();
+  tally.byteCounts.clear();
   tally.slotOfName.clear();
 }
 

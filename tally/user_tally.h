@@ -1,35 +1,38 @@
 #pragma once
 // Files and bytes per user for one pass, in slots taken in order of first appearance.
 
-#include <array>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "textio/text_ops.h"
 
 namespace quill {
 
-constexpr int kTallySlots = 1000;
-
 struct UserTally {
-  // Slot i (0-based here) of the three columns belongs to one user.
-  std::array<Text, kTallySlots> names;
-  std::array<float, kTallySlots> fileCounts{};
-  std::array<float, kTallySlots> byteCounts{};
-  float userCount = 0;          // slots below it are occupied
+  // Slot i (0-based here) of the three columns belongs to one user; there is a slot for
+  // every distinct user of the pass, however many.
+  std::vector<Text> names;
+  std::vector<float> fileCounts;
+  std::vector<float> byteCounts;
+  float userCount = 0;          // the count the bulletins show, rounded like every count
   float recordCount = 0;        // in-range records of the pass
   std::int64_t totalBytes = 0;  // exact sum of the byte counts, halves to even
-  Text firstDate;
+  Text firstDate;               // the run's first in-range date, once firstDateTaken
+  bool firstDateTaken = false;  // set at the run's first in-range record, never cleared
   Text lastDate;
   // Finds a name's slot without the linear search; the slots it gives are the same.
-  std::unordered_map<Text, int> slotOfName;
+  std::unordered_map<Text, std::size_t> slotOfName;
+
+  std::size_t slotCount() const { return names.size(); }
 };
 
-// Zeroes the counters for a new pass; the columns and dates stay.
+// Zeroes the counters for a new pass; the dates stay.
 void startTally(UserTally& tally);
-// Adds one in-range record to its user's slot (a new slot for a new name); error 9 when a
-// 1001st distinct user needs one.
+// Adds one in-range record to its user's slot (a new slot for a new name).
 void tallyRecord(UserTally& tally, const Text& userName, float fileSize);
+// Notes the date of an in-range record: the run's first such date stays first, the latest last.
+void noteRecordDate(UserTally& tally, const Text& dateText);
 // Sums the occupied slots' byte counts into totalBytes; error 6 beyond the 64-bit range.
 void finishTally(UserTally& tally);
 // Frees every slot.

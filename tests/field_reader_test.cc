@@ -86,7 +86,7 @@ TEST(FieldReaderTest, Table) {
       // Leading tabs go, trailing tabs stay; a quote after a tab starts a quoted part.
       {"\tab\t  ,x", "TT", {"[ab\t]", "[x]"}},
       {"\t\"q r\" tail,x", "TT", {"[q r]", "[x]"}},
-      {"\n\"q r", "T", {"[q r]"}},
+      {"\n\"q r\r\n", "T", {"[q r]"}},
       // Bytes 0 vanish from unquoted fields too.
       {std::string("a\0b\r\n", 5), "T", {"[ab]"}},
       // A number field keeps line feeds as ignorable and drops a CR right after one.

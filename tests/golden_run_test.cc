@@ -2,7 +2,8 @@
 //
 // Each folder under golden/ holds board/ (the files the run starts with), expected/ (every
 // file the run must leave that differs from board/ or is new), screen.txt (the cell model at
-// the end), stdout.txt (the redirected text stream) and status.txt (the exit status).
+// the end), stdout.txt (the redirected text stream), stderr.txt (the standard-error lines,
+// with the board's folder written BOARD) and status.txt (the exit status).
 // QUILL_UPDATE_GOLDEN=1 rewrites them from the program: review every change before committing.
 
 #include <gtest/gtest.h>
@@ -80,12 +81,17 @@ TEST_P(GoldenRun, CellModelAndFiles) {
   ScratchDir scratch;
   copyFiles(caseDir + "/board", scratch.path);
   auto run = std::make_unique<RunState>();
+  run->errorFd = -1;
   int status;
   {
     CurrentDirectory here(scratch.path);
     status = runQuill(*run);
   }
+  std::string errors;
+  for (const std::string& line : run->diagnostics.lines) errors += line + "\n";
   compareOrUpdate(caseDir + "/status.txt", std::to_string(status) + "\n", "exit status");
+  compareOrUpdate(caseDir + "/stderr.txt", replaceAll(errors, scratch.path, "BOARD"),
+                  "standard error");
   compareOrUpdate(caseDir + "/screen.txt", screenDump(run->console.screen), "screen");
   compareFolder(caseDir, scratch.path);
 }
@@ -95,10 +101,12 @@ TEST_P(GoldenRun, RedirectedExecutable) {
   const std::string caseDir = std::string(QUILL_GOLDEN_DIR) + "/" + GetParam();
   ScratchDir scratch, outside;
   copyFiles(caseDir + "/board", scratch.path);
-  int status = runBinary(scratch.path, outside.file("stdout"));
+  int status = runBinary(scratch.path, outside.file("stdout"), outside.file("stderr"));
   compareOrUpdate(caseDir + "/stdout.txt", readFile(outside.file("stdout")), "redirected output");
   if (updating()) return;  // the in-process run writes the expected files
   EXPECT_EQ(readFile(caseDir + "/status.txt"), std::to_string(status) + "\n");
+  EXPECT_EQ(readFile(caseDir + "/stderr.txt"),
+            replaceAll(readFile(outside.file("stderr")), scratch.path, "BOARD"));
   compareFolder(caseDir, scratch.path);
 }
 
@@ -107,10 +115,12 @@ TEST_P(GoldenRun, RedirectedExecutable) {
 TEST_P(GoldenRun, NullDeviceExecutable) {
   if (updating()) return;
   const std::string caseDir = std::string(QUILL_GOLDEN_DIR) + "/" + GetParam();
-  ScratchDir scratch;
+  ScratchDir scratch, outside;
   copyFiles(caseDir + "/board", scratch.path);
-  int status = runBinary(scratch.path, "/dev/null");
+  int status = runBinary(scratch.path, "/dev/null", outside.file("stderr"));
   EXPECT_EQ(readFile(caseDir + "/status.txt"), std::to_string(status) + "\n");
+  EXPECT_EQ(readFile(caseDir + "/stderr.txt"),
+            replaceAll(readFile(outside.file("stderr")), scratch.path, "BOARD"));
   compareFolder(caseDir, scratch.path);
 }
 

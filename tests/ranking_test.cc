@@ -16,10 +16,10 @@ struct Slot {
 
 UserTally tallyOf(const std::vector<Slot>& slots) {
   UserTally t;
-  for (size_t i = 0; i < slots.size(); ++i) {
-    t.names[i] = slots[i].name;
-    t.fileCounts[i] = slots[i].files;
-    t.byteCounts[i] = slots[i].bytes;
+  for (const Slot& slot : slots) {
+    t.names.push_back(slot.name);
+    t.fileCounts.push_back(slot.files);
+    t.byteCounts.push_back(slot.bytes);
   }
   t.userCount = static_cast<float>(slots.size());
   return t;
@@ -27,12 +27,12 @@ UserTally tallyOf(const std::vector<Slot>& slots) {
 
 std::vector<Slot> slotsOf(const UserTally& t) {
   std::vector<Slot> slots;
-  for (size_t i = 0; i < static_cast<size_t>(t.userCount); ++i)
+  for (size_t i = 0; i < t.slotCount(); ++i)
     slots.push_back({t.names[i], t.fileCounts[i], t.byteCounts[i]});
   return slots;
 }
 
-// The ranking as it was first written: full sweeps of neighbour exchanges until none happens.
+// The reference ranking: full sweeps of neighbour exchanges until a sweep exchanges nothing.
 std::vector<Slot> rankBySweeps(std::vector<Slot> s, bool byFiles) {
   auto key = [&](const Slot& x) { return byFiles ? x.files : x.bytes; };
   for (bool exchanged = true; exchanged;) {
@@ -84,6 +84,19 @@ TEST(RankingTest, SameOrderAsTheSweeps) {
           {names[random() % 6] + std::to_string(i), values[random() % 10], values[random() % 10]});
     for (bool byFiles : {true, false})
       ASSERT_EQ(ranked(slots, byFiles ? "F" : "B"), rankBySweeps(slots, byFiles)) << round;
+  }
+}
+
+// Boards of a few thousand callers: tables far above the thousand users of a small board.
+TEST(RankingTest, SameOrderAsTheSweepsOnLargeTables) {
+  std::mt19937 random(4000);
+  for (size_t count : {1001u, 2500u, 4000u}) {
+    std::vector<Slot> slots;
+    for (size_t i = 0; i < count; ++i)
+      slots.push_back({"U" + std::to_string(i), static_cast<float>(random() % 30),
+                       static_cast<float>(random() % 50) * 1000});
+    for (bool byFiles : {true, false})
+      ASSERT_EQ(ranked(slots, byFiles ? "F" : "B"), rankBySweeps(slots, byFiles)) << count;
   }
 }
 

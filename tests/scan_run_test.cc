@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 #include "tests/test_support.h"
 
@@ -132,18 +133,51 @@ TEST(ScanRunTest, MissingDownloadLogLeavesTheUploadsResults) {
   EXPECT_EQ(run.screen.foreground, 7);
 }
 
-TEST(ScanRunTest, The1001stUserEndsWithError9) {
+// A board with more callers than a small table holds: every user of the pass is counted and
+// listed in the work file, in the order of the exchange sort, and the top ones reach the
+// bulletins.
+TEST(ScanRunTest, TwoThousandFiveHundredUsers) {
+  struct User {
+    std::string name;
+    int files, bytes;
+  };
+  std::vector<User> users;
   std::string log;
-  for (int i = 0; i < 1001; ++i)
-    log += logRecord("F", "1", "USER" + std::to_string(i), "03-03-1992");
+  for (int i = 0; i < 2500; ++i) {
+    users.push_back({"USER" + std::to_string(i), 1 + i % 7, 0});
+    for (int k = 0; k < users.back().files; ++k) {
+      int size = 10 * ((i * 31 + k) % 13);
+      users.back().bytes += size;
+      log += logRecord("F", std::to_string(size), users.back().name, "03-03-1992");
+    }
+  }
+  // The reference: full sweeps of neighbour exchanges, by files, ties by bytes.
+  for (bool exchanged = true; exchanged;) {
+    exchanged = false;
+    for (size_t i = 0; i + 1 < users.size(); ++i)
+      if (users[i].files < users[i + 1].files ||
+          (users[i].files == users[i + 1].files && users[i + 1].bytes > users[i].bytes)) {
+        std::swap(users[i], users[i + 1]);
+        exchanged = true;
+      }
+  }
+  std::string work;
+  for (const User& u : users)
+    work += "\"" + u.name + "\"," + std::to_string(u.files) + "," + std::to_string(u.bytes) + "\r\n";
+
   BoardRun run = runLogs(log, "");
-  EXPECT_EQ(run.status, 9);
-  EXPECT_FALSE(run.has("UPLOAD.WRK"));
-  log.resize(log.rfind("\"F\""));  // exactly 1000 users is fine
-  run = runLogs(log, "");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.file("BULLET1").find("1000 Files, 1000 Bytes uploaded by 1000 users"),
-            std::string::npos);
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.file("UPLOAD.WRK"), work);
+  std::string bulletin = run.file("BULLET1");
+  EXPECT_NE(bulletin.find(" Top 10 Uploaders (by Files)"), std::string::npos);
+  EXPECT_NE(bulletin.find("by 2500 users"), std::string::npos);
+  size_t rows = bulletin.find("BYTES\r\n \r\n") + 10;
+  for (size_t i = 0; i < 10; ++i) {
+    std::string name = users[i].name + std::string(20 - users[i].name.size(), ' ');
+    EXPECT_EQ(bulletin.substr(rows, 20), name) << i;
+    rows = bulletin.find("\r\n", rows) + 2;
+  }
+  EXPECT_EQ(bulletin.substr(rows, 3), " \r\n");  // the downloads section follows the tenth row
 }
 
 TEST(ScanRunTest, TotalBeyond32BitsIsWrittenExactly) {

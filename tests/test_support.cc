@@ -97,11 +97,18 @@ std::vector<std::string> listFiles(const std::string& dir) {
   return names;
 }
 
-int runBinary(const std::string& dir, const std::string& stdoutPath) {
-  std::string command =
-      "cd '" + dir + "' && '" QUILL_BINARY "' > '" + stdoutPath + "' 2>&1 < /dev/null";
+int runBinary(const std::string& dir, const std::string& stdoutPath,
+              const std::string& stderrPath) {
+  std::string command = "cd '" + dir + "' && timeout 60 '" QUILL_BINARY "' > '" + stdoutPath +
+                        "' 2> '" + stderrPath + "' < /dev/null";
   int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+    text.replace(at, from.size(), to);
+  return text;
 }
 
 }  // namespace quill::test
@@ -115,11 +122,13 @@ BoardRun runBoard(const std::map<std::string, std::string>& board) {
   result.dir = std::make_unique<ScratchDir>();
   for (const auto& [name, bytes] : board) writeFile(result.dir->file(name), bytes);
   auto run = std::make_unique<RunState>();
+  run->errorFd = -1;  // the lines are kept below instead
   {
     CurrentDirectory here(result.dir->path);
     result.status = runQuill(*run);
   }
   result.screen = run->console.screen;
+  for (const std::string& line : run->diagnostics.lines) result.errors += line + "\n";
   return result;
 }
 

@@ -57,8 +57,12 @@ void copyFiles(const std::string& from, const std::string& to);
 // The names of the files in a folder, sorted.
 std::vector<std::string> listFiles(const std::string& dir);
 
-// Runs the quill executable in dir with standard output to stdoutPath; returns the exit status.
-int runBinary(const std::string& dir, const std::string& stdoutPath);
+// Runs the quill executable in dir with standard output to stdoutPath and standard error to
+// stderrPath; returns the exit status.
+int runBinary(const std::string& dir, const std::string& stdoutPath,
+              const std::string& stderrPath = "/dev/null");
+// The text with every occurrence of from replaced by to (a scratch folder by a fixed name).
+std::string replaceAll(std::string text, const std::string& from, const std::string& to);
 
 }  // namespace quill::test
 
@@ -72,6 +76,7 @@ struct BoardRun {
   std::unique_ptr<ScratchDir> dir;
   int status = -1;
   CellScreen screen;
+  std::string errors;  // the standard-error lines, each ended by a line feed
   std::string file(const std::string& name) const { return readFile(dir->file(name)); }
   bool has(const std::string& name) const { return fileExists(dir->file(name)); }
 };

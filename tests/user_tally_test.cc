@@ -47,18 +47,17 @@ TEST(UserTallyTest, SinglePrecisionSums) {
   EXPECT_EQ(t.byteCounts[0], 16777220.0f);
 }
 
-TEST(UserTallyTest, ThousandUsersThenError9) {
+// The table has no capacity of its own: every distinct user gets a slot, in order of arrival.
+TEST(UserTallyTest, EveryDistinctUserHasASlot) {
   UserTally t;
   startTally(t);
-  for (int i = 0; i < 1000; ++i) tallyRecord(t, "U" + std::to_string(i), 1);
-  tallyRecord(t, "U5", 1);  // a known user still counts
-  EXPECT_EQ(t.userCount, 1000);
-  try {
-    tallyRecord(t, "ONE TOO MANY", 1);
-    FAIL() << "no error for the 1001st user";
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.number, 9);
-  }
+  for (int i = 0; i < 100000; ++i) tallyRecord(t, "U" + std::to_string(i), 1);
+  tallyRecord(t, "U5", 1);  // a known user still counts in its own slot
+  EXPECT_EQ(t.userCount, 100000);
+  ASSERT_EQ(t.slotCount(), 100000u);
+  EXPECT_EQ(t.names[99999], "U99999");
+  EXPECT_EQ(t.fileCounts[5], 2);
+  EXPECT_EQ(t.recordCount, 100001);
 }
 
 // The grand total stays exact beyond the 32-bit range.
@@ -88,9 +87,9 @@ TEST(UserTallyTest, ClearFreesEverySlot) {
   tallyRecord(t, "A", 5);
   t.firstDate = "01-01-1992";
   clearTally(t);
-  EXPECT_EQ(t.names[0], "");
-  EXPECT_EQ(t.fileCounts[0], 0);
-  EXPECT_EQ(t.byteCounts[0], 0);
+  EXPECT_EQ(t.slotCount(), 0u);
+  EXPECT_TRUE(t.fileCounts.empty());
+  EXPECT_TRUE(t.byteCounts.empty());
   EXPECT_EQ(t.firstDate, "01-01-1992");  // the run-wide dates are not the table's to clear
   startTally(t);
   tallyRecord(t, "A", 7);  // a new pass counts from zero

@@ -1,52 +1,16 @@
 #include "textio/field_reader.h"
 
-#include <array>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "textio/number_field.h"
 #include "textio/run_error.h"
+#include "textio/stop_scan.h"
 
 namespace quill {
 
 namespace {
 
-// The bytes that end a span of a field; the end-of-file mark 26 always does.
-struct StopSet {
-  unsigned char bytes[6];
-  int count;
-};
-
 constexpr StopSet kQuotedStops = {{'"', 0, 26}, 3};
 constexpr StopSet kUnquotedStops = {{',', '\r', '\n', 0, ' ', 26}, 6};
 constexpr StopSet kNumberStops = {{' ', ',', '\r', '\n', 0, 26}, 6};
-
-// The index of the first byte from i to len that is a stop, or len. Sixteen bytes at a time:
-// the buffer has sixteen bytes of slack beyond len, and bytes past len are masked off.
-size_t findStop(const unsigned char* b, size_t i, size_t len, const StopSet& stops) {
-#if defined(__SSE2__)
-  __m128i set[6];
-  for (int k = 0; k < stops.count; ++k) set[k] = _mm_set1_epi8(static_cast<char>(stops.bytes[k]));
-  for (; i < len; i += 16) {
-    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-    __m128i hit = _mm_cmpeq_epi8(chunk, set[0]);
-    for (int k = 1; k < stops.count; ++k) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(chunk, set[k]));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    if (mask) {
-      size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
-      return at < len ? at : len;
-    }
-  }
-  return len;
-#else
-  for (; i < len; ++i)
-    for (int k = 0; k < stops.count; ++k)
-      if (b[i] == stops.bytes[k]) return i;
-  return len;
-#endif
-}
 
 // Appends to t the bytes up to the next one in stops, across buffer refills: the plain middle
 // of a field is copied in one piece. Error 5 when t would pass 32,767 bytes.
@@ -56,7 +20,7 @@ void appendUntil(OpenFile& f, Text& t, const StopSet& stops) {
     size_t i = findStop(f.buffer.data(), f.pos, f.len, stops);
     if (t.size() + (i - f.pos) > static_cast<size_t>(kMaxTextLength)) {
       f.pos += static_cast<size_t>(kMaxTextLength) - t.size() + 1;
-      raiseError(5);
+      raiseFileError(5, f);
     }
     t.append(reinterpret_cast<const char*>(f.buffer.data() + f.pos), i - f.pos);
     f.pos = i;
@@ -81,8 +45,8 @@ void finishField(OpenFile& f) {
   }
 }
 
-void append(Text& t, int c) {
-  if (t.size() >= static_cast<size_t>(kMaxTextLength)) raiseError(5);
+void append(OpenFile& f, Text& t, int c) {
+  if (t.size() >= static_cast<size_t>(kMaxTextLength)) raiseFileError(5, f);
   t += static_cast<char>(c);
 }
 
@@ -139,11 +103,11 @@ void readUnquoted(OpenFile& f, Text& t) {
       continue;
     }
     if (trailingBlanks) {
-      if (t.size() + trailingBlanks > static_cast<size_t>(kMaxTextLength)) raiseError(5);
+      if (t.size() + trailingBlanks > static_cast<size_t>(kMaxTextLength)) raiseFileError(5, f);
       t.append(trailingBlanks, ' ');
       trailingBlanks = 0;
     }
-    append(t, c);
+    append(f, t, c);
   }
 }
 
@@ -154,7 +118,7 @@ void readTextField(FileTable& files, int handle, Text& field) {
   field.clear();
   skipBlanks(f);
   int c = peekByte(f);
-  if (c < 0) raiseError(62);
+  if (c < 0) raiseFileError(62, f);
   if (c == '"') {
     skipByte(f);
     readQuoted(f, field);
@@ -172,7 +136,7 @@ Text readTextField(FileTable& files, int handle) {
 float readNumberField(FileTable& files, int handle) {
   OpenFile& f = readHandle(files, handle);
   skipBlanks(f);
-  if (peekByte(f) < 0) raiseError(62);
+  if (peekByte(f) < 0) raiseFileError(62, f);
   Text t;
   for (;;) {
     appendUntil(f, t, kNumberStops);
@@ -180,17 +144,22 @@ float readNumberField(FileTable& files, int handle) {
     if (c < 0 || c == ' ' || c == ',' || c == '\r') break;
     skipByte(f);
     if (c == '\n') {
-      append(t, c);
+      append(f, t, c);
       if (peekByte(f) == '\r') skipByte(f);
     }
   }
   finishField(f);
-  return numberFromField(t);
+  try {
+    return numberFromField(t);
+  } catch (RunError& error) {
+    noteErrorFile(error, f.name, f.path);
+    throw;
+  }
 }
 
 bool atEnd(FileTable& files, int handle) {
   OpenFile& f = openHandle(files, handle);
-  if (f.mode != FileMode::Read) raiseError(54);
+  if (f.mode != FileMode::Read) raiseFileError(54, f);
   return peekByte(f) < 0;
 }
 

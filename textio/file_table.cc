@@ -5,18 +5,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "textio/dos_name.h"
 #include "textio/run_error.h"
+#include "textio/stop_scan.h"
 
 namespace quill {
 
 namespace {
 
-constexpr size_t kBufferSize = 1 << 16;
-constexpr size_t kBufferSlack = 16;  // lets the field reader scan sixteen bytes at a time
+constexpr size_t kBufferSize = 1 << 16;  // also how much of a file decides its line ends
+// A Unix file's chunk doubles at most when every byte is a line feed.
+constexpr size_t kReadBufferSize = 2 * kBufferSize + kStopScanSlack;
+// How long the end of a read waits for the rest of a line that a writer had begun.
+constexpr int kLineWaitTries = 100;
+constexpr auto kLineWaitStep = std::chrono::milliseconds(10);
 
 OpenFile* handleAt(FileTable& files, int handle) {
   if (handle < 1 || handle > 255) raiseError(52);
@@ -57,16 +64,16 @@ bool directoryMissing(const std::string& path) {
   }
 }
 
-[[noreturn]] void raiseIoError(int err) {
+int ioErrorNumber(int err) {
   switch (err) {
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      raiseError(61);
+      return 61;
     case EAGAIN:
-      raiseError(70);
+      return 70;
     default:
-      raiseError(75);
+      return 75;
   }
 }
 
@@ -88,7 +95,7 @@ void flushBuffer(OpenFile& file) {
     if (n <= 0) {
       int err = n < 0 ? errno : ENOSPC;
       file.len = 0;  // what failed to reach the disk is gone; the close must not retry it
-      raiseIoError(err);
+      raiseFileError(ioErrorNumber(err), file);
     }
     done += static_cast<size_t>(n);
   }
@@ -100,31 +107,22 @@ void checkNotOpenElsewhere(FileTable& files, const std::string& path) {
     if (other && sameFile(*other, path)) raiseError(55);
 }
 
-}  // namespace
-
-bool sameFile(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+int openDescriptor(const std::string& path, int flags) {
+  int fd;
+  do fd = ::open(path.c_str(), flags, 0666);
+  while (fd < 0 && errno == EINTR);
+  return fd;
 }
 
-bool sameFile(const OpenFile& file, const std::string& hostPath) {
-  struct stat st;
-  return stat(hostPath.c_str(), &st) == 0 && st.st_dev == file.device && st.st_ino == file.inode;
-}
-
-void openFile(FileTable& files, const Text& name, int handle, FileMode mode) {
-  if (handleAt(files, handle)) raiseError(55);
-  std::string path = hostPath(name);
+void openHandle(FileTable& files, const Text& name, const std::string& path, int handle,
+                FileMode mode) {
   if (mode != FileMode::Read) checkNotOpenElsewhere(files, path);
   // An output that is a pipe nobody reads would wait for ever: opened without waiting, it
   // fails at once instead (and the descriptor then blocks as usual).
   int flags = O_CLOEXEC | (mode == FileMode::Read    ? O_RDONLY
                            : mode == FileMode::Write ? O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK
                                                      : O_RDWR | O_CREAT | O_NONBLOCK);
-  int fd;
-  do fd = ::open(path.c_str(), flags, 0666);
-  while (fd < 0 && errno == EINTR);
+  int fd = openDescriptor(path, flags);
   if (fd < 0) raiseOpenError(errno == ENXIO ? EACCES : errno, path, mode);
   if (mode != FileMode::Read) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   struct stat st;
@@ -135,12 +133,98 @@ void openFile(FileTable& files, const Text& name, int handle, FileMode mode) {
   auto file = std::make_unique<OpenFile>();
   file->fd = fd;
   file->mode = mode;
-  file->buffer.resize(kBufferSize + kBufferSlack);
+  file->name = name;
+  file->path = path;
+  file->buffer.resize(mode == FileMode::Read ? kReadBufferSize : kBufferSize);
   file->device = st.st_dev;
   file->inode = st.st_ino;
+  if (mode == FileMode::Read && S_ISREG(st.st_mode)) file->readLimit = st.st_size;
   if (mode == FileMode::Append && S_ISREG(st.st_mode) && st.st_size > 0)
     lseek(fd, appendStart(fd, st.st_size), SEEK_SET);
   files.handles[static_cast<size_t>(handle)] = std::move(file);
+}
+
+// The snapshot of a regular file ends inside a line that a writer is still appending: wait a
+// moment for its line end and take the line whole. A file that has not grown ends where it is.
+void finishLineInProgress(OpenFile& file) {
+  unsigned char last = 0;
+  if (file.readLimit == 0 || pread(file.fd, &last, 1, file.readLimit - 1) != 1 || last == '\n')
+    return;
+  for (int tries = 0; tries < kLineWaitTries; ++tries) {
+    struct stat st;
+    if (fstat(file.fd, &st) != 0 || st.st_size <= file.readLimit) return;
+    unsigned char chunk[4096];
+    for (off_t at = file.readLimit; at < st.st_size;) {
+      ssize_t n = pread(file.fd, chunk, sizeof chunk, at);
+      if (n <= 0) return;
+      if (const void* lf = std::memchr(chunk, '\n', static_cast<size_t>(n))) {
+        file.readLimit = at + (static_cast<const unsigned char*>(lf) - chunk) + 1;
+        return;
+      }
+      at += n;
+    }
+    std::this_thread::sleep_for(kLineWaitStep);
+  }
+}
+
+ssize_t readChunk(OpenFile& file, unsigned char* into, size_t want) {
+  if (file.readLimit >= 0) {
+    if (file.consumed >= file.readLimit) finishLineInProgress(file);
+    want = std::min(want, static_cast<size_t>(file.readLimit - file.consumed));
+    if (want == 0) return 0;
+  }
+  ssize_t n;
+  do n = read(file.fd, into, want);
+  while (n < 0 && errno == EINTR);
+  if (n < 0) raiseFileError(ioErrorNumber(errno), file);
+  if (const void* mark = std::memchr(into, 26, static_cast<size_t>(n)))
+    file.chunkMark = file.consumed + (static_cast<const unsigned char*>(mark) - into);
+  file.consumed += n;
+  return n;
+}
+
+// Every line feed of a Unix file's chunk becomes a carriage return and line feed.
+size_t widenLineFeeds(const unsigned char* from, size_t n, unsigned char* to) {
+  size_t out = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (from[i] == '\n') to[out++] = '\r';
+    to[out++] = from[i];
+  }
+  return out;
+}
+
+// The first chunk of a file decides how its lines end: line feeds and no carriage return
+// make it a Unix text file.
+void decideLineEnds(OpenFile& file, size_t n) {
+  const unsigned char* b = file.buffer.data();
+  file.linesDecided = true;
+  file.byteOrderMark = n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF;
+  file.unixLines = std::memchr(b, '\n', n) && !std::memchr(b, '\r', n);
+}
+
+}  // namespace
+
+void raiseFileError(int number, const OpenFile& file) {
+  RunError error(number, errorMessage(number));
+  noteErrorFile(error, file.name, file.path);
+  throw error;
+}
+
+bool sameFile(const OpenFile& file, const std::string& hostPath) {
+  struct stat st;
+  return stat(hostPath.c_str(), &st) == 0 && st.st_dev == file.device && st.st_ino == file.inode;
+}
+
+void openFile(FileTable& files, const Text& name, int handle, FileMode mode) {
+  std::string path;
+  try {
+    if (handleAt(files, handle)) raiseError(55);
+    path = hostPath(name);
+    openHandle(files, name, path, handle, mode);
+  } catch (RunError& error) {
+    noteErrorFile(error, name, path);
+    throw;
+  }
 }
 
 void closeFile(FileTable& files, int handle) {
@@ -154,19 +238,21 @@ void closeFile(FileTable& files, int handle) {
     throw;
   }
   if (::close(owned->fd) != 0 && owned->mode != FileMode::Read && errno != EINTR)
-    raiseIoError(errno);
+    raiseFileError(ioErrorNumber(errno), *owned);
 }
 
 void closeAllFiles(FileTable& files) {
-  int firstError = 0;
+  bool failed = false;
+  RunError first(0, "");
   for (int handle = 1; handle <= 255; ++handle) {
     try {
       closeFile(files, handle);
     } catch (const RunError& e) {
-      if (!firstError) firstError = e.number;
+      if (!failed) first = e;
+      failed = true;
     }
   }
-  if (firstError) raiseError(firstError);
+  if (failed) throw first;
 }
 
 OpenFile& openHandle(FileTable& files, int handle) {
@@ -177,13 +263,13 @@ OpenFile& openHandle(FileTable& files, int handle) {
 
 OpenFile& readHandle(FileTable& files, int handle) {
   OpenFile& file = openHandle(files, handle);
-  if (file.mode != FileMode::Read) raiseError(62);
+  if (file.mode != FileMode::Read) raiseFileError(62, file);
   return file;
 }
 
 void writeBytes(FileTable& files, int handle, const char* data, size_t size) {
   OpenFile* file = &openHandle(files, handle);
-  if (file->mode == FileMode::Read) raiseError(54);
+  if (file->mode == FileMode::Read) raiseFileError(54, *file);
   while (size) {
     if (file->len == kBufferSize) flushBuffer(*file);
     size_t room = kBufferSize - file->len;
@@ -197,20 +283,68 @@ void writeBytes(FileTable& files, int handle, const char* data, size_t size) {
 
 bool inputWouldWait(FileTable& files, int handle) {
   OpenFile& file = readHandle(files, handle);
-  if (file.pos < file.len || file.endOfData) return false;
+  if (file.pos < file.len || file.endOfData || file.readLimit >= 0) return false;
   pollfd ready{file.fd, POLLIN, 0};
   return poll(&ready, 1, 0) == 0;
 }
 
 bool refillBuffer(OpenFile& file) {
   ssize_t n;
-  do n = read(file.fd, file.buffer.data(), kBufferSize);
-  while (n < 0 && errno == EINTR);
-  if (n < 0) raiseIoError(errno);
+  if (file.unixLines) {
+    file.raw.resize(kBufferSize);
+    n = readChunk(file, file.raw.data(), kBufferSize);
+    n = static_cast<ssize_t>(widenLineFeeds(file.raw.data(), static_cast<size_t>(n),
+                                            file.buffer.data()));
+  } else {
+    n = readChunk(file, file.buffer.data(), kBufferSize);
+    if (!file.linesDecided) {
+      decideLineEnds(file, static_cast<size_t>(n));
+      if (file.unixLines) {
+        std::vector<unsigned char> first(file.buffer.begin(), file.buffer.begin() + n);
+        n = static_cast<ssize_t>(
+            widenLineFeeds(first.data(), static_cast<size_t>(n), file.buffer.data()));
+      }
+    }
+  }
   file.pos = 0;
   file.len = static_cast<size_t>(n);
   if (n == 0) file.endOfData = true;
   return n > 0;
+}
+
+ReadNotes readNotes(FileTable& files, int handle) {
+  OpenFile& file = readHandle(files, handle);
+  ReadNotes notes;
+  notes.unixLines = file.unixLines;
+  notes.byteOrderMark = file.byteOrderMark;
+  notes.markOffset = file.markOffset;
+  if (file.markOffset >= 0 && file.readLimit >= 0)
+    notes.bytesAfterMark = file.readLimit - file.markOffset - 1;
+  return notes;
+}
+
+void probeWritable(const Text& name) {
+  std::string path;
+  try {
+    path = hostPath(name);
+  } catch (const RunError&) {
+    return;  // the output step reports a bad name
+  }
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return;
+  int fd = openDescriptor(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
+    return;
+  }
+  int err = errno == ENXIO ? EACCES : errno;
+  if (err == ENOENT) return;
+  try {
+    raiseOpenError(err, path, FileMode::Write);
+  } catch (RunError& error) {
+    noteErrorFile(error, name, path);
+    throw;
+  }
 }
 
 }  // namespace quill

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "textio/text_ops.h"
@@ -18,19 +19,32 @@ enum class FileMode { Read, Write, Append };
 struct OpenFile {
   int fd = -1;
   FileMode mode = FileMode::Read;
+  Text name;         // as the caller gave it, for the messages
+  std::string path;  // the host path it resolved to
   std::vector<unsigned char> buffer;
   size_t pos = 0;          // read: next unread byte of the buffer
   size_t len = 0;          // read: bytes in the buffer; write: bytes waiting to be written
   bool endOfData = false;  // read: a byte 26 or the end of the file was met
   dev_t device = 0;
   ino_t inode = 0;
+  // Read mode only.
+  off_t readLimit = -1;  // a regular file: its size at the open, grown only to finish a line
+  off_t consumed = 0;    // bytes of the file taken into the buffer so far
+  bool linesDecided = false;
+  bool unixLines = false;      // line feeds alone end lines: each is read as CR LF
+  bool byteOrderMark = false;  // the file starts with the UTF-8 byte-order mark
+  off_t chunkMark = -1;        // file offset of the first byte 26 of the latest chunk read
+  off_t markOffset = -1;       // file offset of the byte 26 that ended the data
+  std::vector<unsigned char> raw;  // a Unix file's chunk before its line feeds are widened
 };
 
 struct FileTable {
   std::array<std::unique_ptr<OpenFile>, 256> handles;
 };
 
-// Opens a DOS file name as handle 1 to 255 in the mode; a failed open leaves it closed.
+// Opens a DOS file name as handle 1 to 255 in the mode; a failed open leaves it closed. A
+// regular file opened for read is read as it stands now: what is appended later is not read,
+// except the rest of a line that was being written at the open.
 void openFile(FileTable& files, const Text& name, int handle, FileMode mode);
 // Writes what is pending and closes the handle; a closed handle is left alone.
 void closeFile(FileTable& files, int handle);
@@ -44,6 +58,9 @@ OpenFile& readHandle(FileTable& files, int handle);
 // Appends bytes to a handle open for write or append (errors 52, 54).
 void writeBytes(FileTable& files, int handle, const char* data, size_t size);
 
+// Raises the run-time error with this number, naming the handle's file.
+[[noreturn]] void raiseFileError(int number, const OpenFile& file);
+
 // Buffered byte input for the field reader. peekByte gives -1 at end of data.
 bool refillBuffer(OpenFile& file);
 inline int peekByte(OpenFile& file) {
@@ -51,6 +68,7 @@ inline int peekByte(OpenFile& file) {
   unsigned char c = file.buffer[file.pos];
   if (c == 26) {
     file.endOfData = true;  // the end-of-file mark ends the data for good
+    file.markOffset = file.chunkMark;
     file.pos = file.len;
     return -1;
   }
@@ -62,9 +80,21 @@ inline void skipByte(OpenFile& file) { ++file.pos; }
 // whose writer is slow): the buffer is drained and the descriptor has nothing ready.
 bool inputWouldWait(FileTable& files, int handle);
 
+// What reading a handle open for read found out about its file, for the warnings.
+struct ReadNotes {
+  bool unixLines = false;
+  bool byteOrderMark = false;
+  off_t markOffset = -1;        // where a byte 26 ended the data, -1 when none did
+  off_t bytesAfterMark = -1;    // bytes of the file after it, -1 when not known (a pipe)
+};
+ReadNotes readNotes(FileTable& files, int handle);
+
+// Opens an existing output for writing without emptying it, to learn now whether its output
+// step will be able to write it: the output step's error (75 for a read-only file, ...) when
+// not. A name that does not resolve, or a file that does not exist, is left to that step.
+void probeWritable(const Text& name);
+
 // True when the file system object behind handle is the same as the one at hostPath.
 bool sameFile(const OpenFile& file, const std::string& hostPath);
-// True when two host paths name one existing file system object (links followed).
-bool sameFile(const std::string& hostPathA, const std::string& hostPathB);
 
 }  // namespace quill

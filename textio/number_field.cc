@@ -48,6 +48,10 @@ float numberFromField(const Text& field) {
       whole = whole * 10 + static_cast<std::uint64_t>(field[i] - '0');
     if (i == field.size()) return static_cast<float>(whole);
   }
+  return numberFromFieldPlain(field);
+}
+
+float numberFromFieldPlain(const Text& field) {
   Text s;
   s.reserve(field.size());
   for (char c : field)

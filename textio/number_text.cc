@@ -1,7 +1,9 @@
 #include "textio/number_text.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 namespace quill {
 
@@ -14,31 +16,32 @@ struct LeadingDigits {
   int firstPower;
 };
 
-LeadingDigits leadingDigits(float magnitude) {
+// Every digit of the exact decimal expansion: 112 significant digits hold every single,
+// subnormals included, so the C library's conversion rounds nothing here.
+LeadingDigits exactLeadingDigits(float magnitude) {
   LeadingDigits out{};
-  char all[200];
+  char buf[200];
+  std::snprintf(buf, sizeof buf, "%.111e", static_cast<double>(magnitude));
   int count = 0;
-  if (magnitude < 18446744073709551616.0f && magnitude == std::floor(magnitude)) {
-    // Whole values (nearly every count and size) skip the slow exact conversion.
-    std::uint64_t n = static_cast<std::uint64_t>(magnitude);
-    char rev[24];
-    while (n) {
-      rev[count++] = static_cast<char>('0' + n % 10);
-      n /= 10;
-    }
-    for (int i = 0; i < count; ++i) all[i] = rev[count - 1 - i];
-    out.firstPower = count - 1;
-  } else {
-    // 112 significant digits hold the exact expansion of every single, subnormals included,
-    // so the C library's conversion rounds nothing here.
-    char buf[200];
-    std::snprintf(buf, sizeof buf, "%.111e", static_cast<double>(magnitude));
-    const char* p = buf;
-    for (; *p && *p != 'e'; ++p)
-      if (*p >= '0' && *p <= '9') all[count++] = *p;
-    out.firstPower = std::atoi(p + 1);
-  }
-  for (int i = 0; i < 8; ++i) out.digits[i] = i < count ? all[i] : '0';
+  const char* p = buf;
+  for (; *p && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9' && count < 8) out.digits[count++] = *p;
+  for (; count < 8; ++count) out.digits[count] = '0';
+  out.firstPower = std::atoi(p + 1);
+  return out;
+}
+
+// The same, with whole values (nearly every count and size) skipping the slow conversion.
+LeadingDigits leadingDigits(float magnitude) {
+  if (!(magnitude < 18446744073709551616.0f && magnitude == std::floor(magnitude)))
+    return exactLeadingDigits(magnitude);
+  LeadingDigits out{};
+  char rev[24];
+  int count = 0;
+  for (std::uint64_t n = static_cast<std::uint64_t>(magnitude); n; n /= 10)
+    rev[count++] = static_cast<char>('0' + n % 10);
+  for (int i = 0; i < 8; ++i) out.digits[i] = i < count ? rev[count - 1 - i] : '0';
+  out.firstPower = count - 1;
   return out;
 }
 
@@ -52,24 +55,13 @@ void appendDigits(Text& out, std::uint64_t n) {
   while (count) out += rev[--count];
 }
 
-}  // namespace
-
-Text numberText(float value) {
-  float magnitude = std::fabs(value);
-  if (magnitude < 10000000.0f && magnitude == std::floor(magnitude) && value != 0.0f) {
-    // A whole number of at most seven digits is its digits: the common case of every count.
-    char buf[9];
-    char* p = buf + sizeof buf;
-    for (std::uint32_t n = static_cast<std::uint32_t>(magnitude); n; n /= 10)
-      *--p = static_cast<char>('0' + n % 10);
-    *--p = value < 0 ? '-' : ' ';
-    return Text(p, static_cast<size_t>(buf + sizeof buf - p));
-  }
+// The number text of any single from its leading digits, however they are found.
+Text formatNumber(float value, LeadingDigits (*digitsOf)(float)) {
   Text out(1, std::signbit(value) && value != 0.0f ? '-' : ' ');
   if (value == 0.0f) return out + '0';
   if (std::isnan(value)) return out + "NaN";
   if (std::isinf(value)) return out + "Inf";
-  LeadingDigits lead = leadingDigits(std::fabs(value));
+  LeadingDigits lead = digitsOf(std::fabs(value));
 
   // Cut after the seventh digit; the eighth alone decides whether the seventh goes up.
   std::uint32_t d = 0;
@@ -105,6 +97,24 @@ Text numberText(float value) {
            digits.substr(static_cast<size_t>(p));
   return out + '.' + Text(static_cast<size_t>(-p), '0') + digits;
 }
+
+}  // namespace
+
+Text numberText(float value) {
+  float magnitude = std::fabs(value);
+  if (magnitude < 10000000.0f && magnitude == std::floor(magnitude) && value != 0.0f) {
+    // A whole number of at most seven digits is its digits: the common case of every count.
+    char buf[9];
+    char* p = buf + sizeof buf;
+    for (std::uint32_t n = static_cast<std::uint32_t>(magnitude); n; n /= 10)
+      *--p = static_cast<char>('0' + n % 10);
+    *--p = value < 0 ? '-' : ' ';
+    return Text(p, static_cast<size_t>(buf + sizeof buf - p));
+  }
+  return formatNumber(value, leadingDigits);
+}
+
+Text numberTextPlain(float value) { return formatNumber(value, exactLeadingDigits); }
 
 Text numberText(std::int64_t value) {
   Text out(1, value < 0 ? '-' : ' ');

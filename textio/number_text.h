@@ -9,6 +9,9 @@ namespace quill {
 
 // Sign position (blank or "-") and at most seven significant digits, exponent form beyond.
 Text numberText(float value);
+// The same by the general path alone, without the shortcut for whole numbers: the plain twin
+// that numberText must always agree with.
+Text numberTextPlain(float value);
 // Sign position and every decimal digit; never the exponent form.
 Text numberText(std::int64_t value);
 inline Text numberText(std::int32_t value) { return numberText(static_cast<std::int64_t>(value)); }

@@ -1,5 +1,7 @@
 #include "textio/run_error.h"
 
+#include <unistd.h>
+
 namespace quill {
 
 namespace {
@@ -9,7 +11,7 @@ struct ErrorEntry {
 };
 constexpr ErrorEntry kErrors[] = {
     {5, "Illegal function call"},   {6, "Overflow"},
-    {9, "Subscript out of range"},  {13, "Type mismatch"},
+    {13, "Type mismatch"},
     {14, "Out of string space"},    {52, "Bad file name or number"},
     {53, "File not found"},         {54, "Bad file mode"},
     {55, "File already open"},      {61, "Disk full"},
@@ -26,5 +28,18 @@ const char* errorMessage(int number) {
 }
 
 void raiseError(int number) { throw RunError(number, errorMessage(number)); }
+
+}  // namespace quill
+
+namespace quill {
+
+void noteErrorFile(RunError& error, const std::string& fileName, const std::string& hostPath) {
+  if (!error.fileName.empty()) return;
+  error.fileName = fileName;
+  error.hostPath = hostPath;
+  char here[4096];
+  if (!hostPath.empty() && hostPath[0] != '/' && getcwd(here, sizeof here))
+    error.hostPath = std::string(here) + "/" + hostPath;
+}
 
 }  // namespace quill

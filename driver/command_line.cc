@@ -1,0 +1,72 @@
+#include "driver/command_line.h"
+
+#include <getopt.h>
+
+namespace quill {
+
+CommandLine parseCommandLine(int argc, char** argv) {
+  static const option kOptions[] = {{"help", no_argument, nullptr, 'h'},
+                                    {"version", no_argument, nullptr, 'V'},
+                                    {"quiet", no_argument, nullptr, 'q'},
+                                    {"directory", required_argument, nullptr, 'C'},
+                                    {nullptr, 0, nullptr, 0}};
+  CommandLine line;
+  opterr = 0;  // the messages are this program's own
+  optind = 1;
+  for (int c; line.error.empty() && (c = getopt_long(argc, argv, "+:hVqC:", kOptions, nullptr)) != -1;) {
+    const std::string given = argv[optind - 1];
+    switch (c) {
+      case 'h':
+        line.help = true;
+        break;
+      case 'V':
+        line.version = true;
+        break;
+      case 'q':
+        line.quiet = true;
+        break;
+      case 'C':
+        line.directory = optarg;
+        break;
+      case ':':
+        line.error = given.starts_with("--") ? "option '" + given + "' requires an argument"
+                                             : "option requires an argument -- 'C'";
+        break;
+      default:
+        line.error = optopt ? std::string("invalid option -- '") + static_cast<char>(optopt) + "'"
+                            : "unrecognized option '" + given + "'";
+    }
+  }
+  if (line.error.empty() && optind < argc)
+    line.error = std::string("unexpected argument '") + argv[optind] + "'";
+  return line;
+}
+
+std::string usageText() {
+  return "Usage: quill [OPTION]...\n"
+         "Ranks the callers of a bulletin board by the files they uploaded and downloaded\n"
+         "over a range of dates, as the parameter file QUILL.DEF of the board's folder says,\n"
+         "and writes the work files UPLOAD.WRK and DOWNLOAD.WRK and the plain and colour\n"
+         "bulletins. With no option it runs the board in the current folder.\n"
+         "\n"
+         "Example, the nightly run of the board in /srv/bbs:\n"
+         "  quill -q -C /srv/bbs\n"
+         "\n"
+         "Options:\n"
+         "  -C, --directory=DIR  change to DIR before anything else\n"
+         "  -q, --quiet          show no screen and write nothing to standard output\n"
+         "  -h, --help           show this help and exit\n"
+         "  -V, --version        show the version and exit\n"
+         "\n"
+         "Exit status: 0 for a completed run, 2 for a usage error, otherwise the number\n"
+         "of the run-time error that ended the run.\n"
+         "More in the manual: man quill\n";
+}
+
+std::string versionText() { return "quill " QUILL_VERSION "\n"; }
+
+std::string usageErrorText(const std::string& error) {
+  return "quill: " + error + "\nTry 'quill --help'.\n";
+}
+
+}  // namespace quill

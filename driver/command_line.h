@@ -1,0 +1,26 @@
+#pragma once
+// The command line: a few options in the manner of a Unix tool; with none, the board in the
+// current folder is run.
+
+#include <string>
+
+namespace quill {
+
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  bool quiet = false;      // no screen and no stream
+  std::string directory;   // changed to before anything else; empty for the current one
+  std::string error;       // a usage error, without the "quill: " before it
+};
+
+// Reads the options with getopt_long; a bad option or an operand sets error.
+CommandLine parseCommandLine(int argc, char** argv);
+// The text of --help.
+std::string usageText();
+// The text of --version.
+std::string versionText();
+// The two lines of a usage error.
+std::string usageErrorText(const std::string& error);
+
+}  // namespace quill

@@ -1,0 +1,88 @@
+#include "driver/output_check.h"
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "bulletin/bulletin_settings.h"
+#include "textio/dos_name.h"
+#include "textio/file_identity.h"
+#include "textio/run_error.h"
+
+namespace quill {
+
+namespace {
+
+struct NamedFile {
+  Text name;         // as the parameter file writes it
+  std::string path;  // the host path, empty for standard output
+  FileIdentity identity;
+  const char* role;  // what the run uses it for
+};
+
+std::optional<NamedFile> resolve(const Text& name, const char* role) {
+  std::string path;
+  try {
+    path = hostPath(name);
+  } catch (const RunError&) {
+    return std::nullopt;
+  }
+  FileIdentity identity = fileIdentity(path);
+  // DOS names ignore letter case: a name that differs from another only in case comes to
+  // name the same file once the first of them is made.
+  for (char& c : identity.path)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return NamedFile{name, path, identity, role};
+}
+
+std::optional<NamedFile> standardOutput(const Console& console) {
+  if (console.kind != ConsoleKind::Stream) return std::nullopt;
+  struct stat st;
+  if (fstat(console.outputFd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return NamedFile{"", "", fileIdentity(console.outputFd), "standard output"};
+}
+
+[[noreturn]] void raiseClash(const NamedFile& output, const NamedFile& other, Console& console) {
+  bool stream = output.path.empty() || other.path.empty();
+  if (stream) discardConsole(console);  // not one more byte of the screen into that file
+  const NamedFile& named = output.path.empty() ? other : output;
+  const NamedFile& also = output.path.empty() ? output : other;
+  RunError error(55, errorMessage(55));
+  noteErrorFile(error, named.name, named.path);
+  error.detail = std::string(named.role) + " is also " + also.role;
+  throw error;
+}
+
+}  // namespace
+
+void checkOutputs(const RunParameters& p, Console& console) {
+  std::vector<NamedFile> outputs, inputs;
+  const std::pair<Text, const char*> outputNames[] = {
+      {p.bulletinName, "the plain bulletin"},
+      {p.bulletinName + "C", "the colour bulletin"},
+      {workFileName(true), "the uploads work file"},
+      {workFileName(false), "the downloads work file"}};
+  const std::pair<Text, const char*> inputNames[] = {{kParameterFileName, "the parameter file"},
+                                                     {p.uploadLogPath, "the upload log"},
+                                                     {p.downloadLogPath, "the download log"}};
+  for (const auto& [name, role] : outputNames)
+    if (auto file = resolve(name, role)) outputs.push_back(*file);
+  if (auto out = standardOutput(console)) outputs.push_back(*out);
+  for (const auto& [name, role] : inputNames)
+    if (auto file = resolve(name, role)) inputs.push_back(*file);
+
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    for (size_t j = 0; j < i; ++j)
+      if (sameIdentity(outputs[j].identity, outputs[i].identity))
+        raiseClash(outputs[j], outputs[i], console);
+    for (const NamedFile& input : inputs)
+      if (sameIdentity(outputs[i].identity, input.identity))
+        raiseClash(outputs[i], input, console);
+  }
+  for (const NamedFile& output : outputs)
+    if (!output.path.empty()) probeWritable(output.name);
+}
+
+}  // namespace quill

@@ -1,0 +1,17 @@
+#pragma once
+// Before the first pass: the run's outputs must be files of their own, and writable.
+
+#include "console/console.h"
+#include "driver/run_parameters.h"
+
+namespace quill {
+
+// Error 55 when two outputs (both bulletins, both work files, and standard output when the
+// stream goes to a regular file) are one file, or one is QUILL.DEF or a log: by device and
+// inode where the file exists, by host path where it does not yet; a clash with standard
+// output also stops the console writing there. Then error 75 (or the output step's error)
+// for an existing output that cannot be opened for writing. Nothing is emptied or created;
+// a name that does not resolve is left to its output step.
+void checkOutputs(const RunParameters& parameters, Console& console);
+
+}  // namespace quill

@@ -1,0 +1,40 @@
+#include "driver/run_warnings.h"
+
+namespace quill {
+
+namespace {
+
+void warnAboutReading(Diagnostics& d, const Text& name, const ReadNotes& notes,
+                      const char* firstWhat) {
+  if (notes.byteOrderMark)
+    addWarning(d, name + ": starts with a UTF-8 byte-order mark, read as part of " + firstWhat);
+  if (notes.markOffset >= 0 && notes.bytesAfterMark > 0)
+    addWarning(d, name + ": a byte 26 at offset " + std::to_string(notes.markOffset) +
+                      " ends its data; the " + std::to_string(notes.bytesAfterMark) +
+                      " bytes after it were not read");
+}
+
+}  // namespace
+
+void warnAboutParameters(Diagnostics& d, const RunParameters& p, const ReadNotes& notes) {
+  const Text file = kParameterFileName;
+  warnAboutReading(d, file, notes, "the board name");
+  bool startDate = isCalendarDate(p.startDate), endDate = isCalendarDate(p.endDate);
+  if (!startDate)
+    addWarning(d, file + ": the start date '" + p.startDate + "' is not MM-DD-YYYY");
+  if (!endDate) addWarning(d, file + ": the end date '" + p.endDate + "' is not MM-DD-YYYY");
+  if (startDate && endDate && compareText(p.startKey, p.endKey) == Order::Greater)
+    addWarning(d, file + ": the start date " + p.startDate + " is after the end date " +
+                      p.endDate + ", so no record is in range");
+}
+
+void warnAboutLog(Diagnostics& d, const Text& logName, const LogScanReport& report) {
+  warnAboutReading(d, logName, report.notes, "the first record");
+  if (report.oddDates > 0)
+    addWarning(d, logName + ": " + std::to_string(report.oddDates) + " of " +
+                      std::to_string(report.records) +
+                      " records have a date that is not MM-DD-YYYY, the first of them record " +
+                      std::to_string(report.firstOddDateRecord));
+}
+
+}  // namespace quill

@@ -1,0 +1,28 @@
+#pragma once
+// Dates as keys that sort by year, month and day, and the range of keys a pass counts.
+
+#include "textio/text_ops.h"
+
+namespace quill {
+
+// Both bounds belong to the range.
+struct DateRange {
+  Text startKey;
+  Text endKey;
+};
+
+// The key YYYYMMDD of an MM-DD-YYYY date, cut by position only: the last four characters,
+// the first two, then two from the fourth. Any text has a key (1-5-92 gives 5-921--9).
+Text dateKey(const Text& dateText);
+// The same into an existing text, reusing its storage (the per-record path).
+void dateKey(const Text& dateText, Text& key);
+// The same by the text operations alone: the plain twin that dateKey must always agree with.
+Text dateKeyPlain(const Text& dateText);
+
+// True when the key sorts neither before the start key nor after the end key.
+bool inDateRange(const Text& key, const DateRange& range);
+
+// True for a date written MM-DD-YYYY: digits and dashes in place, month 01 to 12, day 01 to 31.
+bool isCalendarDate(const Text& dateText);
+
+}  // namespace quill
