@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
 #include "tests/test_support.h"
 
 namespace quill {
@@ -38,6 +41,32 @@ TEST(NumberFieldTest, Errors) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(test::errorNumberOf([&] { numberFromField(c.text); }), c.error) << c.text;
+}
+
+// The shortcut for plain digits against the general reader: the same single, bit for bit, on
+// random field texts of digits (up to and past the shortcut's 18), with signs, points,
+// exponents, marks and letters mixed in, and the same error where there is one.
+TEST(NumberFieldTest, ShortcutAgreesWithTheGeneralPath) {
+  std::mt19937 random(405120);
+  const char extras[] = "+-.eEdD&hHo%!#& \tx";
+  auto outcome = [](float (*read)(const Text&), const Text& text) {
+    try {
+      float v = read(text);
+      std::uint32_t bits;
+      std::memcpy(&bits, &v, sizeof bits);
+      return std::to_string(bits);
+    } catch (const RunError& e) {
+      return "error " + std::to_string(e.number);
+    }
+  };
+  for (int round = 0; round < 100000; ++round) {
+    Text text(1 + random() % 22, '0');
+    bool digitsOnly = round % 2 == 0;
+    for (char& c : text)
+      c = digitsOnly || random() % 4 ? static_cast<char>('0' + random() % 10)
+                                     : extras[random() % (sizeof extras - 1)];
+    ASSERT_EQ(outcome(numberFromField, text), outcome(numberFromFieldPlain, text)) << text;
+  }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <random>
 
 namespace quill {
 namespace {
@@ -72,6 +74,37 @@ TEST(NumberTextTest, OnlyTheEighthDigitDecides) {
     float v;
     std::memcpy(&v, &c.bits, sizeof v);
     EXPECT_EQ(numberText(v), c.text) << std::hex << c.bits;
+  }
+}
+
+// The shortcuts for whole numbers against the exact decimal expansion alone: every whole
+// number up to 200,000 and around the seven-digit and 2^24 edges, halves and tenths near
+// them, every power of ten and its neighbours, and random bit patterns of every kind.
+TEST(NumberTextTest, ShortcutsAgreeWithTheGeneralPath) {
+  auto check = [](float v) {
+    ASSERT_EQ(numberText(v), numberTextPlain(v)) << std::hexfloat << v;
+    ASSERT_EQ(numberText(-v), numberTextPlain(-v)) << std::hexfloat << -v;
+  };
+  for (int n = 0; n <= 200000; ++n) check(static_cast<float>(n));
+  for (float edge : {10000000.0f, 16777216.0f, 1e9f, 4294967296.0f, 1.8446744e19f})
+    for (int k = -3000; k <= 3000; ++k) {
+      float v = edge + static_cast<float>(k) * (edge / 1e7f);
+      check(v);
+      check(std::nextafter(v, 0.0f));
+      check(std::nextafter(v, 1e38f));
+    }
+  for (int n = 9999000; n <= 10001000; ++n) check(static_cast<float>(n) + 0.5f);
+  for (float p = 1e-38f; p < 1e38f; p *= 10) {
+    check(p);
+    check(std::nextafter(p, 0.0f));
+    check(std::nextafter(p, 1e38f));
+  }
+  std::mt19937 random(2024);
+  for (int round = 0; round < 200000; ++round) {
+    std::uint32_t bits = static_cast<std::uint32_t>(random());
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    check(v);
   }
 }
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
+#include <vector>
+
+#include "textio/number_text.h"
 
 namespace quill {
 namespace {
@@ -25,9 +29,8 @@ TEST(ProgressDisplayTest, CatchingUpEqualsShowingEveryRecord) {
       display.column = column;
       float ordinal = static_cast<float>(random() % 3 ? 1 : 9999990);
       int count = 1 + static_cast<int>(random() % 30);
-      TransferRecord records[2];  // the shown record stays intact while the next one is made
+      TransferRecord r;  // one record, refilled each time: the display keeps its own copy
       for (int i = 0; i < count; ++i, ordinal += 1) {
-        TransferRecord& r = records[i % 2];
         r.fileName = std::string(random() % 16, 'F');
         r.userName = std::string(random() % 25, 'U');
         r.fileSize = sizes[random() % 10];
@@ -43,6 +46,21 @@ TEST(ProgressDisplayTest, CatchingUpEqualsShowingEveryRecord) {
       ASSERT_EQ(later.screen.attribute, direct.screen.attribute);
     }
   }
+}
+
+// The display measures printed numbers without building them; their text is the reference.
+TEST(ProgressDisplayTest, PrintedLengthAgreesWithThePrintedNumber) {
+  std::mt19937 random(10);
+  std::vector<float> values = {0, -0.0f, 9999999, 10000000, 1e30f, -1, 0.5f, 16777216};
+  for (int n = 0; n < 100000; ++n) values.push_back(static_cast<float>(n));
+  for (int round = 0; round < 100000; ++round) {
+    std::uint32_t bits = static_cast<std::uint32_t>(random());
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    values.push_back(v);
+    values.push_back(static_cast<float>(random() % 20000000));
+  }
+  for (float v : values) ASSERT_EQ(printedLength(v), printedNumber(v).size()) << v;
 }
 
 }  // namespace

@@ -8,10 +8,6 @@ namespace quill {
 
 namespace {
 
-constexpr StopSet kQuotedStops = {{'"', 0, 26}, 3};
-constexpr StopSet kUnquotedStops = {{',', '\r', '\n', 0, ' ', 26}, 6};
-constexpr StopSet kNumberStops = {{' ', ',', '\r', '\n', 0, 26}, 6};
-
 // Appends to t the bytes up to the next one in stops, across buffer refills: the plain middle
 // of a field is copied in one piece. Error 5 when t would pass 32,767 bytes.
 void appendUntil(OpenFile& f, Text& t, const StopSet& stops) {

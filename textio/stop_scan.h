@@ -16,6 +16,11 @@ struct StopSet {
   int count;
 };
 
+// The stops of a quoted text, an unquoted text and a number field.
+constexpr StopSet kQuotedStops = {{'"', 0, 26}, 3};
+constexpr StopSet kUnquotedStops = {{',', '\r', '\n', 0, ' ', 26}, 6};
+constexpr StopSet kNumberStops = {{' ', ',', '\r', '\n', 0, 26}, 6};
+
 // The index of the first byte from i to len that is in stops, or len. The buffer must have
 // kStopScanSlack readable bytes beyond len.
 std::size_t findStop(const unsigned char* buffer, std::size_t i, std::size_t len,

@@ -1,0 +1,45 @@
+#include "tally/date_range.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace quill {
+namespace {
+
+TEST(DateRangeTest, KeysAndRange) {
+  EXPECT_EQ(dateKey("07-04-1992"), "19920704");
+  EXPECT_EQ(dateKey("12-31-1992"), "19921231");
+  EXPECT_EQ(dateKey("1-5-92"), "5-921--9");  // by position, whatever the text holds
+  EXPECT_EQ(dateKey(""), "");
+  DateRange range{"19920101", "19921231"};
+  EXPECT_TRUE(inDateRange("19920101", range));
+  EXPECT_TRUE(inDateRange("19921231", range));
+  EXPECT_FALSE(inDateRange("19911231", range));
+  EXPECT_FALSE(inDateRange("19930101", range));
+}
+
+// The per-record key cuts bytes by position for speed; the text operations are its reference.
+TEST(DateRangeTest, KeyAgreesWithTheTextOperations) {
+  std::mt19937 random(704);
+  const char alphabet[] = "0123456789-/ ";
+  for (int round = 0; round < 50000; ++round) {
+    Text date(random() % 14, ' ');
+    for (char& c : date) c = alphabet[random() % 13];
+    ASSERT_EQ(dateKey(date), dateKeyPlain(date)) << "'" << date << "'";
+    Text reused = "left over from the last record";
+    dateKey(date, reused);
+    ASSERT_EQ(reused, dateKeyPlain(date)) << "'" << date << "'";
+  }
+}
+
+TEST(DateRangeTest, CalendarDates) {
+  for (const char* good : {"01-01-1992", "12-31-1999", "02-30-2000"}) EXPECT_TRUE(isCalendarDate(good));
+  for (const char* bad : {"1992-01-04", "1/4/92", "1-4-1992", "13-01-1992", "00-10-1992",
+                          "01-32-1992", "01-00-1992", "01-01-92", "01-01-1992 ", "0a-01-1992",
+                          ""})
+    EXPECT_FALSE(isCalendarDate(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace quill
