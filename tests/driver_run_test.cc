@@ -145,17 +145,27 @@ TEST(DriverRunTest, MissingParameterFile) {
   EXPECT_EQ(listFiles(run.dir->path), std::vector<std::string>{});
 }
 
-// Eight values that follow the help screen line for line: the ninth read fails after the banner.
+// Eight values that follow the help screen line for line: the ninth read fails after the
+// banner and before the parameter screen. The help screen scrolls the top rows off the cells,
+// so the redirected stream, which keeps every line, is what shows the order.
 TEST(DriverRunTest, EightLineParameterFile) {
-  BoardRun run = runBoard({{"QUILL.DEF", dosLines({"MY BBS", "BULLET1", "UP.WHO", "DOWN.WHO", "10",
-                                                   "N", "01-01-1992", "12-31-1992"})},
-                           {"UP.WHO", kUp},
-                           {"DOWN.WHO", kDown}});
-  EXPECT_EQ(run.status, 62);
-  for (int row = 1; row <= 24; ++row)
-    EXPECT_EQ(rowText(run.screen, row).find("QUILL.DEF parameters"), std::string::npos) << row;
-  EXPECT_FALSE(run.has("BULLET1"));
-  EXPECT_FALSE(run.has("UPLOAD.WRK"));
+  ScratchDir board, outside;
+  writeFile(board.file("QUILL.DEF"), dosLines({"MY BBS", "BULLET1", "UP.WHO", "DOWN.WHO", "10",
+                                               "N", "01-01-1992", "12-31-1992"}));
+  writeFile(board.file("UP.WHO"), kUp);
+  writeFile(board.file("DOWN.WHO"), kDown);
+  EXPECT_EQ(runBinary(board.path, outside.file("out"), outside.file("err")), 62);
+  std::string stream = readFile(outside.file("out"));
+  size_t banner = stream.find("Data: (555) 555-0142"), help = stream.find("*** ERROR!");
+  ASSERT_NE(banner, std::string::npos);
+  ASSERT_NE(help, std::string::npos);
+  EXPECT_LT(banner, help);
+  EXPECT_EQ(stream.find("QUILL.DEF parameters"), std::string::npos);
+  EXPECT_EQ(stream.find("BBS NAME: "), std::string::npos);
+  EXPECT_EQ(readFile(outside.file("err")),
+            "quill: Input past end of file (error 62): QUILL.DEF (" + board.path +
+                "/QUILL.DEF)\n");
+  EXPECT_EQ(listFiles(board.path), (std::vector<std::string>{"DOWN.WHO", "QUILL.DEF", "UP.WHO"}));
 }
 
 TEST(DriverRunTest, CompletedRunEndsInColour7BelowTheFinish) {

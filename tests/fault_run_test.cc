@@ -26,12 +26,13 @@ struct Outcome {
   long peakKb;
 };
 
-// Runs quill in dir with a shell redirection of its standard output.
+// Runs quill in dir with a shell redirection of its standard output; a run that hangs is
+// ended after two minutes.
 Outcome runWith(const std::string& dir, const std::string& redirection) {
   pid_t pid = fork();
   if (pid == 0) {
     execl("/bin/sh", "sh", "-c",
-          ("cd '" + dir + "' && exec '" QUILL_BINARY "' " + redirection).c_str(),
+          ("cd '" + dir + "' && exec timeout -k 5 120 '" QUILL_BINARY "' " + redirection).c_str(),
           static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -42,11 +43,18 @@ Outcome runWith(const std::string& dir, const std::string& redirection) {
 }
 
 // quill started on a board whose upload log is a pipe: the test writes the log as it likes.
+// However the test ends, the log is closed and the thread joined.
 struct PipedRun {
   ScratchDir dir;
   Outcome outcome{};
   std::thread quill;
   int log = -1;
+  ~PipedRun() { finish(); }
+  void finish() {
+    if (log >= 0) close(log);
+    log = -1;
+    if (quill.joinable()) quill.join();
+  }
 };
 
 void startPiped(PipedRun& run) {
@@ -54,14 +62,11 @@ void startPiped(PipedRun& run) {
   writeFile(run.dir.file("DOWN.WHO"), kDown);
   ASSERT_EQ(mkfifo(run.dir.file("UP.WHO").c_str(), 0600), 0);
   run.quill = std::thread([&run] { run.outcome = runWith(run.dir.path, "> /dev/null"); });
-  run.log = open(run.dir.file("UP.WHO").c_str(), O_WRONLY);
-  ASSERT_GE(run.log, 0);
+  run.log = openFifoForWriting(run.dir.file("UP.WHO"));
+  ASSERT_GE(run.log, 0) << "quill never opened its upload log";
 }
 
-void finishPiped(PipedRun& run) {
-  if (run.log >= 0) close(run.log);
-  if (run.quill.joinable()) run.quill.join();
-}
+void finishPiped(PipedRun& run) { run.finish(); }
 
 ScratchDir board(const std::string& up = kUp, const std::string& down = kDown) {
   ScratchDir dir;

@@ -115,10 +115,13 @@ TEST_P(TerminalRun, PaneMatchesTheGoldenScreen) {
   std::string script = "cd '" + scratch.path + "' && '" QUILL_BINARY "' 2> /dev/null; echo \\$? > '" +
                        scratch.path + "/.status'; " + tmux + "wait-for -S done; sleep 60";
   ASSERT_EQ(std::system((tmux + "new-session -d -x 80 -y 25 \"" + script + "\"").c_str()), 0);
+  struct KillServer {
+    std::string tmux;
+    ~KillServer() { std::system((tmux + "kill-server 2> /dev/null").c_str()); }
+  } killServer{tmux};
   ASSERT_EQ(std::system(("timeout 30 " + tmux + "wait-for done").c_str()), 0);
   std::string capture = shellOutput(tmux + "capture-pane -p -e -N");
   std::string cursor = shellOutput(tmux + "display -p '#{cursor_y} #{cursor_x}'");
-  std::system((tmux + "kill-server").c_str());
 
   std::istringstream golden(readFile(caseDir + "/screen.txt"));
   std::vector<std::string> glyphRows(25), attrRows(25);
@@ -156,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(Boards, TerminalRun,
                                            "downloads_blank_line"),
                          [](const auto& info) { return info.param; });
 
-// A child running quill in dir on a new pseudo-terminal.
+// A child running quill in dir on a new pseudo-terminal; killed if it is still running when
+// the test ends.
 struct PtyRun {
   pid_t pid = -1;
   int master = -1;
@@ -169,11 +173,24 @@ struct PtyRun {
       _exit(127);
     }
   }
-  // Reads what the terminal receives until the child closes it or until the text appears.
+  ~PtyRun() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    if (master >= 0) close(master);
+  }
+  // Reads what the terminal receives until the child closes it or until the text appears;
+  // false when neither happens within 30 seconds.
   bool readUntil(const std::string& text) {
     char buf[65536];
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {
       if (!text.empty() && output.find(text) != std::string::npos) return true;
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !readableWithin(master, static_cast<int>(left.count())))
+        return false;
       ssize_t n = read(master, buf, sizeof buf);
       if (n <= 0) return text.empty();
       output.append(buf, static_cast<size_t>(n));
@@ -182,7 +199,7 @@ struct PtyRun {
   int wait() {
     int status = 0;
     waitpid(pid, &status, 0);
-    close(master);
+    pid = -1;
     return status;
   }
 };
@@ -194,7 +211,7 @@ TEST(TerminalSafetyTest, NoControlByteFromALogReachesTheTerminal) {
   copyFiles(std::string(QUILL_GOLDEN_DIR) + "/odd_parameters/board", scratch.path);
   PtyRun run(scratch.path);
   ASSERT_GT(run.pid, 0);
-  run.readUntil("");
+  ASSERT_TRUE(run.readUntil(""));
   int status = run.wait();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -231,14 +248,17 @@ TEST(TerminalSafetyTest, InterruptRestoresTheTerminal) {
   ASSERT_EQ(mkfifo(scratch.file("UP.WHO").c_str(), 0600), 0);
   PtyRun run(scratch.path);
   ASSERT_GT(run.pid, 0);
-  int log = open(scratch.file("UP.WHO").c_str(), O_WRONLY);
+  int log = openFifoForWriting(scratch.file("UP.WHO"));
   ASSERT_GE(log, 0);
+  struct CloseLog {
+    int fd;
+    ~CloseLog() { close(fd); }
+  } closeLog{log};
   std::string record = logRecord("A.ZIP", "100", "ANN", "03-03-1992");
   ASSERT_EQ(write(log, record.data(), record.size()), static_cast<ssize_t>(record.size()));
   ASSERT_TRUE(run.readUntil("RECORD:"));  // the pass is showing its first record
   kill(run.pid, SIGINT);
-  run.readUntil("");
-  close(log);
+  ASSERT_TRUE(run.readUntil(""));
   int status = run.wait();
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGINT);

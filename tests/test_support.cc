@@ -155,3 +155,35 @@ std::string logRecord(const std::string& file, const std::string& size, const st
 }
 
 }  // namespace quill::test
+
+#include <fcntl.h>
+#include <poll.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+namespace quill::test {
+
+int openFifoForWriting(const std::string& path, int seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
+    if (errno != ENXIO || std::chrono::steady_clock::now() > deadline) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+bool readableWithin(int fd, int milliseconds) {
+  pollfd ready{fd, POLLIN, 0};
+  int n;
+  do n = poll(&ready, 1, milliseconds);
+  while (n < 0 && errno == EINTR);
+  return n > 0;
+}
+
+}  // namespace quill::test

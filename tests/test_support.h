@@ -89,6 +89,11 @@ std::string dosLines(std::initializer_list<std::string> lines);
 
 namespace quill::test {
 
+// Opens a FIFO for writing, waiting at most seconds for its reader; -1 when none came.
+int openFifoForWriting(const std::string& path, int seconds = 30);
+// True when fd has data (or an end) to read within the milliseconds.
+bool readableWithin(int fd, int milliseconds);
+
 // A QUILL.DEF of nine values naming UP.WHO and DOWN.WHO, ranking by letter, dates of 1992.
 std::string defFile(const std::string& topCount = "10", const std::string& letter = "F",
                     const std::string& sysop = "N", const std::string& bbsName = "TEST BBS",
