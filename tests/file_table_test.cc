@@ -8,7 +8,10 @@
 
 #include <fcntl.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 #include <vector>
 
 #include "tests/test_support.h"
@@ -152,6 +155,78 @@ TEST(FileTableTest, DiskFull) {
   openFile(files, "/dev/full", 2, FileMode::Write);
   EXPECT_EQ(test::errorNumberOf([&] { putText(files, 2, std::string(1 << 20, 'x')); }), 61);
   EXPECT_EQ(test::errorNumberOf([&] { closeAllFiles(files); }), 0);
+}
+
+// A regular file is read as it stood at the open: what a writer appends later is left for
+// the next run, except the rest of a line the writer had begun.
+TEST(FileTableTest, ReadsTheFileAsItWasAtTheOpen) {
+  ScratchDir dir;
+  writeFile(dir.file("LOG"), "\"A\",1\r\n");
+  FileTable files;
+  openFile(files, dir.file("LOG"), 1, FileMode::Read);
+  {
+    std::ofstream more(dir.file("LOG"), std::ios::app | std::ios::binary);
+    more << "\"B\",2\r\n";
+  }
+  EXPECT_EQ(readTextField(files, 1), "A");
+  EXPECT_EQ(readNumberField(files, 1), 1.0f);
+  EXPECT_TRUE(atEnd(files, 1));
+  closeFile(files, 1);
+
+  // The open finds half a line; its writer goes on with it and ends it a moment later.
+  writeFile(dir.file("LOG"), "\"A\",1\r\n\"B\",");
+  openFile(files, dir.file("LOG"), 1, FileMode::Read);
+  {
+    std::ofstream more(dir.file("LOG"), std::ios::app | std::ios::binary);
+    more << "2";
+  }
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ofstream more(dir.file("LOG"), std::ios::app | std::ios::binary);
+    more << "\r\n\"C\",3\r\n";
+  });
+  struct Join {
+    std::thread& thread;
+    ~Join() { thread.join(); }
+  } join{writer};
+  EXPECT_EQ(readTextField(files, 1), "A");
+  EXPECT_EQ(readNumberField(files, 1), 1.0f);
+  EXPECT_EQ(readTextField(files, 1), "B");
+  EXPECT_EQ(readNumberField(files, 1), 2.0f);
+  EXPECT_TRUE(atEnd(files, 1));  // the line after it came later
+  closeFile(files, 1);
+}
+
+// Line feeds and no carriage return in the first 64 KB: a Unix text file, each line feed read
+// as CR LF. A file with any carriage return there is read as a DOS file, stray line feeds and
+// all; one whose first carriage return lies past the first 64 KB stays a Unix file.
+TEST(FileTableTest, UnixTextFiles) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> fields;
+  };
+  std::string far;
+  std::vector<std::string> farFields;
+  for (int i = 0; i < 35000; ++i) far += "x\n", farFields.push_back("x");
+  for (const char* field : {"B", "", "C"}) farFields.push_back(field);  // B CR CR LF, C CR LF
+  const Case cases[] = {
+      {"A\nB\n", {"A", "B"}},
+      {"\"A\",\"B\"\n\"C\"\n", {"A", "B", "C"}},
+      {"A\n\nB\n", {"A", "", "B"}},
+      {"A\nB\r\nC\n", {"AB", "C"}},  // a DOS file: the line feed alone ends nothing
+      {"\"A\nB\"\n", {"A\r\nB"}},  // inside quotes the widened line end stays
+      {far + "B\r\nC\n", farFields},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    writeFile(dir.file("F"), c.bytes);
+    FileTable files;
+    openFile(files, dir.file("F"), 1, FileMode::Read);
+    std::vector<std::string> got;
+    while (!atEnd(files, 1)) got.push_back(readTextField(files, 1));
+    EXPECT_EQ(got, c.fields) << c.bytes.substr(0, 40);
+    closeFile(files, 1);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "bulletin/bulletin_cells.h"
@@ -176,6 +177,49 @@ TEST(OutputsRunTest, OutputOverAnInputIsRefused) {
     EXPECT_EQ(run.file(c.downloadLog), kRanking) << c.bulletin;
     EXPECT_EQ(run.file("QUILL.DEF"), def) << c.bulletin;
   }
+}
+
+// A caller typed the name; every caller reads the bulletins. Its control bytes reach them as
+// "?" in their columns; the work file, which is data for other tools, keeps every byte, and
+// so do the code page 437 letters and lines above 127 and the sysop's own board name.
+TEST(OutputsRunTest, HostileNameIsInertInTheBulletins) {
+  // ESC, CSI clear, OSC title ended by BEL, BS, CR and LF inside the quotes, NUL (the reader
+  // drops it), DEL and two box-drawing bytes.
+  const std::string typed("EVIL\x1b[2J\x1b]0;T\x07\x08\r\n\x00\x7f\xc9\xcd", 21);
+  const std::string name("EVIL\x1b[2J\x1b]0;T\x07\x08\r\n\x7f\xc9\xcd");
+  const std::string cell = "EVIL?[2J?]0;T?????\xc9\xcd";
+  const std::string bbs = "\x1b[1;31mRED BBS";
+  std::string log = logRecord("A", "100", typed, "03-03-1992");
+  BoardRun run = runBoard({{"QUILL.DEF", defFile("10", "F", "N", bbs)}, {"UP.WHO", log},
+                           {"DOWN.WHO", log}});
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.file("UPLOAD.WRK"), "\"" + name + "\",1,100\r\n");
+  EXPECT_EQ(run.file("DOWNLOAD.WRK"), "\"" + name + "\",1,100\r\n");
+  const std::string plainRow = cell + "         1            100\r\n";
+  const std::string colourRow =
+      "\x1b[1;33;40m" + cell + "\x1b[1;36;40m         1   \x1b[1;31;40m         100\r\n";
+  std::string plain = run.file("BULLET1"), colour = run.file("BULLET1C");
+  EXPECT_EQ(plain, dosLines({" ", bbs + " Top 1 Uploaders (by Files)", " ",
+                             "   1 Files, 100 Bytes uploaded by 1 users", " ",
+                             "         From: 03-03-1992 To: 03-03-1992", "", kColumnHeader,
+                             " "}) +
+                       plainRow +
+                       dosLines({" ", bbs + " TOP 1 DOWNLOADERS (By Files)", " ",
+                                 " 1 Files, 100 Bytes downloaded by 1 users", " ",
+                                 "         From: 03-03-1992 To: 03-03-1992", " ", kColumnHeader,
+                                 " "}) +
+                       plainRow);
+  EXPECT_EQ(std::count(colour.begin(), colour.end(), '\x07'), 0);
+  EXPECT_EQ(std::count(colour.begin(), colour.end(), '\x08'), 0);
+  EXPECT_EQ(std::count(colour.begin(), colour.end(), '\x7f'), 0);
+  EXPECT_EQ(colour.find("\x1b]"), std::string::npos);
+  EXPECT_EQ(colour.find("\x1b[2J"), std::string::npos);
+  size_t first = colour.find(colourRow);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(colour.find(colourRow, first + 1), std::string::npos);  // downloads too
+  EXPECT_NE(colour.find("\x1b[1;37;40m" + bbs + " TOP"), std::string::npos);
+  // Every row stays 45 columns wide.
+  EXPECT_EQ(plainRow.size(), 47u);
 }
 
 }  // namespace
