@@ -187,3 +187,50 @@ bool readableWithin(int fd, int milliseconds) {
 }
 
 }  // namespace quill::test
+
+#include <signal.h>
+#include <sys/stat.h>
+
+namespace quill::test {
+
+pid_t startBinary(const std::string& dir, const std::vector<std::string>& args,
+                  const std::string& stdoutPath, const std::string& stderrPath, bool dropRoot) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  int in = open("/dev/null", O_RDONLY), out = open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644),
+      err = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+    _exit(126);
+  if (chdir(dir.c_str()) != 0) _exit(126);
+  if (dropRoot && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+  std::vector<char*> argv{const_cast<char*>(QUILL_BINARY)};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  execv(QUILL_BINARY, argv.data());
+  _exit(127);
+}
+
+int waitBinary(pid_t pid, int seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    int status = 0;
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (done < 0 || std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+void giveToNobody(const std::string& dir) {
+  if (geteuid() != 0) return;
+  int ignored = chown(dir.c_str(), 65534, 65534);
+  for (const std::string& name : listFiles(dir))
+    ignored |= chown((dir + "/" + name).c_str(), 65534, 65534);
+  (void)ignored;
+}
+
+}  // namespace quill::test

@@ -1,6 +1,8 @@
 #pragma once
 // Helpers shared by the tests: scratch folders, file contents, screen rows.
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -89,7 +91,18 @@ std::string dosLines(std::initializer_list<std::string> lines);
 
 namespace quill::test {
 
-// Opens a FIFO for writing, waiting at most seconds for its reader; -1 when none came.
+// Starts the quill executable in dir with the arguments, standard input from /dev/null and
+// standard output and error to the paths; as user nobody when dropRoot and running as root.
+pid_t startBinary(const std::string& dir, const std::vector<std::string>& args,
+                  const std::string& stdoutPath, const std::string& stderrPath,
+                  bool dropRoot = false);
+// Its exit status; -1 when it was killed, or did not end within seconds (then it is killed).
+int waitBinary(pid_t pid, int seconds = 60);
+// Hands every file of dir, and dir itself, to user nobody when running as root, so that a
+// run with dropRoot can write them.
+void giveToNobody(const std::string& dir);
+
+// Opens a FIFO, waiting at most seconds for its reader; -1 when none came.
 int openFifoForWriting(const std::string& path, int seconds = 30);
 // True when fd has data (or an end) to read within the milliseconds.
 bool readableWithin(int fd, int milliseconds);
