@@ -29,12 +29,18 @@ CommandLine parseCommandLine(int argc, char** argv) {
         line.directory = optarg;
         break;
       case ':':
-        line.error = given.starts_with("--") ? "option '" + given + "' requires an argument"
-                                             : "option requires an argument -- 'C'";
+        line.error = given.starts_with("--")
+                         ? "option '" + given + "' requires an argument"
+                         : std::string("option requires an argument -- '") +
+                               static_cast<char>(optopt) + "'";
         break;
       default:
-        line.error = optopt ? std::string("invalid option -- '") + static_cast<char>(optopt) + "'"
-                            : "unrecognized option '" + given + "'";
+        if (!given.starts_with("--"))
+          line.error = std::string("invalid option -- '") + static_cast<char>(optopt) + "'";
+        else if (optopt)  // a known long option given a value it does not take
+          line.error = "option '" + given.substr(0, given.find('=')) + "' doesn't allow an argument";
+        else
+          line.error = "unrecognized option '" + given + "'";
     }
   }
   if (line.error.empty() && optind < argc)

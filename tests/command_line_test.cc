@@ -1,0 +1,115 @@
+// The command line of the executable: help, version, usage errors, -C and -q.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "driver/command_line.h"
+#include "tests/test_support.h"
+
+namespace quill::test {
+namespace {
+
+const std::string kUp = logRecord("A.ZIP", "100", "ANN", "03-01-1992");
+const std::string kDown = logRecord("B.ZIP", "200", "BOB", "04-01-1992");
+
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : listFiles(dir)) files[name] = readFile(dir + "/" + name);
+  return files;
+}
+
+// Everything but a run: the exact standard output, standard error and status, and a board
+// (in the current folder) that no file of was touched.
+TEST(CommandLineTest, OptionsThatDoNotRun) {
+  const std::string usageError = "\nTry 'quill --help'.\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string out, err;
+    int status;
+  } cases[] = {
+      {{"--help"}, usageText(), "", 0},
+      {{"-h"}, usageText(), "", 0},
+      {{"-q", "--help"}, usageText(), "", 0},
+      {{"--version"}, "quill " QUILL_VERSION "\n", "", 0},
+      {{"-V"}, "quill " QUILL_VERSION "\n", "", 0},
+      {{"--vers"}, "quill " QUILL_VERSION "\n", "", 0},
+      {{"-x"}, "", "quill: invalid option -- 'x'" + usageError, 2},
+      {{"--bogus"}, "", "quill: unrecognized option '--bogus'" + usageError, 2},
+      {{"board"}, "", "quill: unexpected argument 'board'" + usageError, 2},
+      {{"-q", "board"}, "", "quill: unexpected argument 'board'" + usageError, 2},
+      {{"--help", "-x"}, "", "quill: invalid option -- 'x'" + usageError, 2},
+      {{"-C"}, "", "quill: option requires an argument -- 'C'" + usageError, 2},
+      {{"--directory"}, "", "quill: option '--directory' requires an argument" + usageError, 2},
+      {{"-C", "/no/such/board"},
+       "",
+       "quill: cannot change to directory '/no/such/board': No such file or directory" +
+           usageError,
+       2},
+      {{"--quiet=yes"}, "", "quill: option '--quiet' doesn't allow an argument" + usageError, 2},
+      {{"-qx"}, "", "quill: invalid option -- 'x'" + usageError, 2},
+  };
+  for (const auto& c : cases) {
+    ScratchDir board, outside;
+    writeFile(board.file("QUILL.DEF"), defFile());
+    writeFile(board.file("UP.WHO"), kUp);
+    writeFile(board.file("DOWN.WHO"), kDown);
+    auto before = snapshot(board.path);
+    int status = waitBinary(startBinary(board.path, c.args, outside.file("out"), outside.file("err")));
+    std::string what = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+    EXPECT_EQ(status, c.status) << what;
+    EXPECT_EQ(readFile(outside.file("out")), c.out) << what;
+    EXPECT_EQ(readFile(outside.file("err")), c.err) << what;
+    EXPECT_EQ(snapshot(board.path), before) << what;
+  }
+}
+
+// The help names what quill does, an example, the options and the manual.
+TEST(CommandLineTest, HelpText) {
+  std::string help = usageText();
+  for (const char* part : {"Usage: quill [OPTION]...", "QUILL.DEF", "quill -q -C /srv/bbs",
+                           "-C, --directory=DIR", "-q, --quiet", "-h, --help", "-V, --version",
+                           "man quill"})
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+}
+
+// -C runs the board in another folder; -q runs it with nothing on standard output: the same
+// files as a plain run there, and standard error still says what failed.
+TEST(CommandLineTest, DirectoryAndQuiet) {
+  ScratchDir plain, other, outside;
+  for (const std::string& d : {plain.path, other.path}) {
+    writeFile(d + "/QUILL.DEF", defFile());
+    writeFile(d + "/UP.WHO", kUp);
+    writeFile(d + "/DOWN.WHO", kDown);
+  }
+  ASSERT_EQ(waitBinary(startBinary(plain.path, {}, outside.file("plain"), "/dev/null")), 0);
+  EXPECT_NE(readFile(outside.file("plain")).find("DONE!"), std::string::npos);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-q", "-C", other.path},
+        std::vector<std::string>{"--quiet", "--directory=" + other.path},
+        std::vector<std::string>{"-qC", other.path}}) {
+    std::filesystem::remove(outside.file("out"));
+    int status = waitBinary(startBinary(outside.path, args, outside.file("out"), outside.file("err")));
+    EXPECT_EQ(status, 0) << args[0];
+    EXPECT_EQ(readFile(outside.file("out")), "") << args[0];
+    EXPECT_EQ(readFile(outside.file("err")), "") << args[0];
+    EXPECT_EQ(snapshot(other.path), snapshot(plain.path)) << args[0];
+  }
+  // -C alone: the stream as in the board's own folder.
+  ASSERT_EQ(waitBinary(startBinary(outside.path, {"-C", other.path}, outside.file("moved"),
+                                   "/dev/null")),
+            0);
+  EXPECT_EQ(readFile(outside.file("moved")), readFile(outside.file("plain")));
+  // Quiet and failing: no screen, the status and the line on standard error.
+  std::filesystem::remove(other.file("DOWN.WHO"));
+  int status = waitBinary(startBinary(outside.path, {"-q", "-C", other.path},
+                                      outside.file("failed"), outside.file("err")));
+  EXPECT_EQ(status, 53);
+  EXPECT_EQ(readFile(outside.file("failed")), "");
+  EXPECT_EQ(readFile(outside.file("err")), "quill: File not found (error 53): DOWN.WHO (" +
+                                               other.path + "/DOWN.WHO)\n");
+}
+
+}  // namespace
+}  // namespace quill::test
