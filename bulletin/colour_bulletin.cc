@@ -22,8 +22,8 @@ void writeColourHeader(FileTable& files, const BulletinSettings& s, const Colour
   line(files, uploads ? "" : " ");
   line(files, e.blue + "*** " + e.white + s.bbsName + " TOP" + e.blinkYellow +
                   numberText(rowBound) + e.reset + e.white +
-                  (uploads ? " UPLOADERS (" : " DOWNLOADERS (") + e.yellow + "By " +
-                  s.listByWord + e.white + ")" + e.blue + " ***");
+                  (uploads ? " UPLOADERS (" : " DOWNLOADERS (") + e.yellow + "By " + s.listByWord +
+                  e.white + ")" + e.blue + " ***");
   line(files, " ");
   line(files, "     " + e.yellow + printedNumber(t.recordCount) + e.green + "files," + e.yellow +
                   printedNumber(t.totalBytes) + e.green +

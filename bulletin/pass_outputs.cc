@@ -54,8 +54,7 @@ void writePassOutputs(FileTable& files, Console& console, const BulletinSettings
   writePassSummary(console, tally, pass);
   writePlainHeader(files, s, tally, pass, bound);
   writeColourHeader(files, s, escapes, tally, pass, bound);
-  for (size_t slot = 0; slot < tally.slotCount() && static_cast<float>(slot + 1) <= bound;
-       ++slot) {
+  for (size_t slot = 0; slot < tally.slotCount() && static_cast<float>(slot + 1) <= bound; ++slot) {
     if (leftOut(s, tally, pass, slot)) continue;
     writePlainRow(files, tally, slot);
     writeColourRow(files, escapes, tally, slot);

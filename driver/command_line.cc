@@ -13,7 +13,8 @@ CommandLine parseCommandLine(int argc, char** argv) {
   CommandLine line;
   opterr = 0;  // the messages are this program's own
   optind = 1;
-  for (int c; line.error.empty() && (c = getopt_long(argc, argv, "+:hVqC:", kOptions, nullptr)) != -1;) {
+  for (int c;
+       line.error.empty() && (c = getopt_long(argc, argv, "+:hVqC:", kOptions, nullptr)) != -1;) {
     const std::string given = argv[optind - 1];
     switch (c) {
       case 'h':
@@ -29,16 +30,16 @@ CommandLine parseCommandLine(int argc, char** argv) {
         line.directory = optarg;
         break;
       case ':':
-        line.error = given.starts_with("--")
-                         ? "option '" + given + "' requires an argument"
-                         : std::string("option requires an argument -- '") +
-                               static_cast<char>(optopt) + "'";
+        line.error = given.starts_with("--") ? "option '" + given + "' requires an argument"
+                                             : std::string("option requires an argument -- '") +
+                                                   static_cast<char>(optopt) + "'";
         break;
       default:
         if (!given.starts_with("--"))
           line.error = std::string("invalid option -- '") + static_cast<char>(optopt) + "'";
         else if (optopt)  // a known long option given a value it does not take
-          line.error = "option '" + given.substr(0, given.find('=')) + "' doesn't allow an argument";
+          line.error =
+              "option '" + given.substr(0, given.find('=')) + "' doesn't allow an argument";
         else
           line.error = "unrecognized option '" + given + "'";
     }

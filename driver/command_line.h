@@ -9,9 +9,9 @@ namespace quill {
 struct CommandLine {
   bool help = false;
   bool version = false;
-  bool quiet = false;      // no screen and no stream
-  std::string directory;   // changed to before anything else; empty for the current one
-  std::string error;       // a usage error, without the "quill: " before it
+  bool quiet = false;     // no screen and no stream
+  std::string directory;  // changed to before anything else; empty for the current one
+  std::string error;      // a usage error, without the "quill: " before it
 };
 
 // Reads the options with getopt_long; a bad option or an operand sets error.

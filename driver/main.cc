@@ -40,10 +40,9 @@ int main(int argc, char** argv) {
   if (line.version) return say(STDOUT_FILENO, quill::versionText(), 0);
   if (!line.directory.empty() && chdir(line.directory.c_str()) != 0) {
     std::string reason = std::strerror(errno);
-    return say(STDERR_FILENO,
-               quill::usageErrorText("cannot change to directory '" + line.directory +
-                                     "': " + reason),
-               2);
+    return say(
+        STDERR_FILENO,
+        quill::usageErrorText("cannot change to directory '" + line.directory + "': " + reason), 2);
   }
   auto run = std::make_unique<quill::RunState>();
   quill::openConsole(run->console, line.quiet);

@@ -78,8 +78,7 @@ void checkOutputs(const RunParameters& p, Console& console) {
       if (sameIdentity(outputs[j].identity, outputs[i].identity))
         raiseClash(outputs[j], outputs[i], console);
     for (const NamedFile& input : inputs)
-      if (sameIdentity(outputs[i].identity, input.identity))
-        raiseClash(outputs[i], input, console);
+      if (sameIdentity(outputs[i].identity, input.identity)) raiseClash(outputs[i], input, console);
   }
   for (const NamedFile& output : outputs)
     if (!output.path.empty()) probeWritable(output.name);

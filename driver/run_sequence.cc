@@ -24,8 +24,8 @@ void runPass(RunState& run, PassKind pass, const Text& logPath) {
   LogScanReport report = scanLog(run.files, run.console, pass, logPath, dateRange(run.parameters),
                                  run.parameters.listByLetter, run.tally);
   warnAboutLog(run.diagnostics, logPath, report);
-  writePassOutputs(run.files, run.console, bulletinSettings(run.parameters), run.escapes,
-                   run.tally, pass);
+  writePassOutputs(run.files, run.console, bulletinSettings(run.parameters), run.escapes, run.tally,
+                   pass);
 }
 
 void runSteps(RunState& run) {

@@ -20,12 +20,11 @@ void warnAboutParameters(Diagnostics& d, const RunParameters& p, const ReadNotes
   const Text file = kParameterFileName;
   warnAboutReading(d, file, notes, "the board name");
   bool startDate = isCalendarDate(p.startDate), endDate = isCalendarDate(p.endDate);
-  if (!startDate)
-    addWarning(d, file + ": the start date '" + p.startDate + "' is not MM-DD-YYYY");
+  if (!startDate) addWarning(d, file + ": the start date '" + p.startDate + "' is not MM-DD-YYYY");
   if (!endDate) addWarning(d, file + ": the end date '" + p.endDate + "' is not MM-DD-YYYY");
   if (startDate && endDate && compareText(p.startKey, p.endKey) == Order::Greater)
-    addWarning(d, file + ": the start date " + p.startDate + " is after the end date " +
-                      p.endDate + ", so no record is in range");
+    addWarning(d, file + ": the start date " + p.startDate + " is after the end date " + p.endDate +
+                      ", so no record is in range");
 }
 
 void warnAboutLog(Diagnostics& d, const Text& logName, const LogScanReport& report) {

@@ -13,10 +13,10 @@ namespace quill {
 
 // What a pass noticed about its log that is probably a mistake, for the warnings.
 struct LogScanReport {
-  std::uint64_t records = 0;               // every record read, in range or not
-  std::uint64_t oddDates = 0;              // records whose date is not MM-DD-YYYY
-  std::uint64_t firstOddDateRecord = 0;    // the first of them, from 1
-  ReadNotes notes;                         // line ends, byte-order mark, an early byte 26
+  std::uint64_t records = 0;             // every record read, in range or not
+  std::uint64_t oddDates = 0;            // records whose date is not MM-DD-YYYY
+  std::uint64_t firstOddDateRecord = 0;  // the first of them, from 1
+  ReadNotes notes;                       // line ends, byte-order mark, an early byte 26
 };
 
 // Reads the log at logPath as the input handle, shows the pass on the console and counts its

@@ -1,11 +1,12 @@
 // The command line of the executable: help, version, usage errors, -C and -q.
 
+#include "driver/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 
-#include "driver/command_line.h"
 #include "tests/test_support.h"
 
 namespace quill::test {
@@ -44,8 +45,7 @@ TEST(CommandLineTest, OptionsThatDoNotRun) {
       {{"--directory"}, "", "quill: option '--directory' requires an argument" + usageError, 2},
       {{"-C", "/no/such/board"},
        "",
-       "quill: cannot change to directory '/no/such/board': No such file or directory" +
-           usageError,
+       "quill: cannot change to directory '/no/such/board': No such file or directory" + usageError,
        2},
       {{"--quiet=yes"}, "", "quill: option '--quiet' doesn't allow an argument" + usageError, 2},
       {{"-qx"}, "", "quill: invalid option -- 'x'" + usageError, 2},
@@ -56,7 +56,8 @@ TEST(CommandLineTest, OptionsThatDoNotRun) {
     writeFile(board.file("UP.WHO"), kUp);
     writeFile(board.file("DOWN.WHO"), kDown);
     auto before = snapshot(board.path);
-    int status = waitBinary(startBinary(board.path, c.args, outside.file("out"), outside.file("err")));
+    int status =
+        waitBinary(startBinary(board.path, c.args, outside.file("out"), outside.file("err")));
     std::string what = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
     EXPECT_EQ(status, c.status) << what;
     EXPECT_EQ(readFile(outside.file("out")), c.out) << what;
@@ -68,9 +69,9 @@ TEST(CommandLineTest, OptionsThatDoNotRun) {
 // The help names what quill does, an example, the options and the manual.
 TEST(CommandLineTest, HelpText) {
   std::string help = usageText();
-  for (const char* part : {"Usage: quill [OPTION]...", "QUILL.DEF", "quill -q -C /srv/bbs",
-                           "-C, --directory=DIR", "-q, --quiet", "-h, --help", "-V, --version",
-                           "man quill"})
+  for (const char* part :
+       {"Usage: quill [OPTION]...", "QUILL.DEF", "quill -q -C /srv/bbs", "-C, --directory=DIR",
+        "-q, --quiet", "-h, --help", "-V, --version", "man quill"})
     EXPECT_NE(help.find(part), std::string::npos) << part;
 }
 
@@ -90,16 +91,17 @@ TEST(CommandLineTest, DirectoryAndQuiet) {
         std::vector<std::string>{"--quiet", "--directory=" + other.path},
         std::vector<std::string>{"-qC", other.path}}) {
     std::filesystem::remove(outside.file("out"));
-    int status = waitBinary(startBinary(outside.path, args, outside.file("out"), outside.file("err")));
+    int status =
+        waitBinary(startBinary(outside.path, args, outside.file("out"), outside.file("err")));
     EXPECT_EQ(status, 0) << args[0];
     EXPECT_EQ(readFile(outside.file("out")), "") << args[0];
     EXPECT_EQ(readFile(outside.file("err")), "") << args[0];
     EXPECT_EQ(snapshot(other.path), snapshot(plain.path)) << args[0];
   }
   // -C alone: the stream as in the board's own folder.
-  ASSERT_EQ(waitBinary(startBinary(outside.path, {"-C", other.path}, outside.file("moved"),
-                                   "/dev/null")),
-            0);
+  ASSERT_EQ(
+      waitBinary(startBinary(outside.path, {"-C", other.path}, outside.file("moved"), "/dev/null")),
+      0);
   EXPECT_EQ(readFile(outside.file("moved")), readFile(outside.file("plain")));
   // Quiet and failing: no screen, the status and the line on standard error.
   std::filesystem::remove(other.file("DOWN.WHO"));
@@ -107,8 +109,8 @@ TEST(CommandLineTest, DirectoryAndQuiet) {
                                       outside.file("failed"), outside.file("err")));
   EXPECT_EQ(status, 53);
   EXPECT_EQ(readFile(outside.file("failed")), "");
-  EXPECT_EQ(readFile(outside.file("err")), "quill: File not found (error 53): DOWN.WHO (" +
-                                               other.path + "/DOWN.WHO)\n");
+  EXPECT_EQ(readFile(outside.file("err")),
+            "quill: File not found (error 53): DOWN.WHO (" + other.path + "/DOWN.WHO)\n");
 }
 
 }  // namespace

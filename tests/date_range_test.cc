@@ -34,10 +34,10 @@ TEST(DateRangeTest, KeyAgreesWithTheTextOperations) {
 }
 
 TEST(DateRangeTest, CalendarDates) {
-  for (const char* good : {"01-01-1992", "12-31-1999", "02-30-2000"}) EXPECT_TRUE(isCalendarDate(good));
+  for (const char* good : {"01-01-1992", "12-31-1999", "02-30-2000"})
+    EXPECT_TRUE(isCalendarDate(good));
   for (const char* bad : {"1992-01-04", "1/4/92", "1-4-1992", "13-01-1992", "00-10-1992",
-                          "01-32-1992", "01-00-1992", "01-01-92", "01-01-1992 ", "0a-01-1992",
-                          ""})
+                          "01-32-1992", "01-00-1992", "01-01-92", "01-01-1992 ", "0a-01-1992", ""})
     EXPECT_FALSE(isCalendarDate(bad)) << bad;
 }
 

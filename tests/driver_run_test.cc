@@ -150,8 +150,8 @@ TEST(DriverRunTest, MissingParameterFile) {
 // so the redirected stream, which keeps every line, is what shows the order.
 TEST(DriverRunTest, EightLineParameterFile) {
   ScratchDir board, outside;
-  writeFile(board.file("QUILL.DEF"), dosLines({"MY BBS", "BULLET1", "UP.WHO", "DOWN.WHO", "10",
-                                               "N", "01-01-1992", "12-31-1992"}));
+  writeFile(board.file("QUILL.DEF"), dosLines({"MY BBS", "BULLET1", "UP.WHO", "DOWN.WHO", "10", "N",
+                                               "01-01-1992", "12-31-1992"}));
   writeFile(board.file("UP.WHO"), kUp);
   writeFile(board.file("DOWN.WHO"), kDown);
   EXPECT_EQ(runBinary(board.path, outside.file("out"), outside.file("err")), 62);
@@ -163,8 +163,7 @@ TEST(DriverRunTest, EightLineParameterFile) {
   EXPECT_EQ(stream.find("QUILL.DEF parameters"), std::string::npos);
   EXPECT_EQ(stream.find("BBS NAME: "), std::string::npos);
   EXPECT_EQ(readFile(outside.file("err")),
-            "quill: Input past end of file (error 62): QUILL.DEF (" + board.path +
-                "/QUILL.DEF)\n");
+            "quill: Input past end of file (error 62): QUILL.DEF (" + board.path + "/QUILL.DEF)\n");
   EXPECT_EQ(listFiles(board.path), (std::vector<std::string>{"DOWN.WHO", "QUILL.DEF", "UP.WHO"}));
 }
 

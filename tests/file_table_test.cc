@@ -1,12 +1,11 @@
 #include "textio/file_table.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <chrono>
 #include <filesystem>
@@ -214,7 +213,7 @@ TEST(FileTableTest, UnixTextFiles) {
       {"\"A\",\"B\"\n\"C\"\n", {"A", "B", "C"}},
       {"A\n\nB\n", {"A", "", "B"}},
       {"A\nB\r\nC\n", {"AB", "C"}},  // a DOS file: the line feed alone ends nothing
-      {"\"A\nB\"\n", {"A\r\nB"}},  // inside quotes the widened line end stays
+      {"\"A\nB\"\n", {"A\r\nB"}},    // inside quotes the widened line end stays
       {far + "B\r\nC\n", farFields},
   };
   for (const Case& c : cases) {

@@ -112,9 +112,9 @@ TEST(LiveBoardTest, ARunWaitsForTheRunInProgress) {
   EXPECT_EQ(readFile(outside.file("err")),
             "quill: waiting for another run on this board to finish\n");
   EXPECT_TRUE(fileExists(dir.file("BULLET1")));
-  EXPECT_EQ(listFiles(dir.path), (std::vector<std::string>{"BULLET1", "BULLET1C", "DOWN.WHO",
-                                                           "DOWNLOAD.WRK", "QUILL.DEF",
-                                                           "UP.WHO", "UPLOAD.WRK"}));
+  EXPECT_EQ(listFiles(dir.path),
+            (std::vector<std::string>{"BULLET1", "BULLET1C", "DOWN.WHO", "DOWNLOAD.WRK",
+                                      "QUILL.DEF", "UP.WHO", "UPLOAD.WRK"}));
 }
 
 // Two runs started together: the second waits for the first, and the bulletin is exactly the
@@ -163,17 +163,26 @@ TEST(LiveBoardTest, ClashingOutputsEndIn55WithEveryFileAsItWas) {
     const char* hardLink;              // BULLET1C made a link to this file, when not empty
     const char* line;
   } cases[] = {
-      {"DOWNLOAD.WRK", {"UPLOAD.WRK", "DOWNLOAD.WRK"}, "",
+      {"DOWNLOAD.WRK",
+       {"UPLOAD.WRK", "DOWNLOAD.WRK"},
+       "",
        "DOWNLOAD.WRK (BOARD/DOWNLOAD.WRK), the plain bulletin is also the downloads work file"},
-      {"UPLOAD.WRK", {"UPLOAD.WRK", "UPLOAD.WRKC"}, "",
+      {"UPLOAD.WRK",
+       {"UPLOAD.WRK", "UPLOAD.WRKC"},
+       "",
        "UPLOAD.WRK (BOARD/UPLOAD.WRK), the plain bulletin is also the uploads work file"},
-      {"DOWNLOAD.WRK", {}, "",
+      {"DOWNLOAD.WRK",
+       {},
+       "",
        "DOWNLOAD.WRK (BOARD/DOWNLOAD.WRK), the plain bulletin is also the downloads work file"},
-      {"download.wrk", {}, "",
+      {"download.wrk",
+       {},
+       "",
        "download.wrk (BOARD/download.wrk), the plain bulletin is also the downloads work file"},
-      {"UP.WH", {"UP.WH"}, "",
-       "UP.WHC (BOARD/UP.WHC), the colour bulletin is also the upload log"},
-      {"BULLET1", {"BULLET1", "UPLOAD.WRK"}, "UPLOAD.WRK",
+      {"UP.WH", {"UP.WH"}, "", "UP.WHC (BOARD/UP.WHC), the colour bulletin is also the upload log"},
+      {"BULLET1",
+       {"BULLET1", "UPLOAD.WRK"},
+       "UPLOAD.WRK",
        "BULLET1C (BOARD/BULLET1C), the colour bulletin is also the uploads work file"},
   };
   for (const auto& c : cases) {
@@ -320,7 +329,9 @@ TEST(LiveBoardTest, FailureLines) {
         {"DOWN.WHO", kDown}},
        76,
        "Path not found (error 76): NO\\SUCH\\BULLET (BOARD/NO/SUCH/BULLET)"},
-      {{{"QUILL.DEF", defFile("10", "F", "N", "B", "BAD*NAME")}, {"UP.WHO", kUp}, {"DOWN.WHO", kDown}},
+      {{{"QUILL.DEF", defFile("10", "F", "N", "B", "BAD*NAME")},
+        {"UP.WHO", kUp},
+        {"DOWN.WHO", kDown}},
        64,
        "Bad file name (error 64): BAD*NAME"},
   };

@@ -190,8 +190,8 @@ TEST(OutputsRunTest, HostileNameIsInertInTheBulletins) {
   const std::string cell = "EVIL?[2J?]0;T?????\xc9\xcd";
   const std::string bbs = "\x1b[1;31mRED BBS";
   std::string log = logRecord("A", "100", typed, "03-03-1992");
-  BoardRun run = runBoard({{"QUILL.DEF", defFile("10", "F", "N", bbs)}, {"UP.WHO", log},
-                           {"DOWN.WHO", log}});
+  BoardRun run =
+      runBoard({{"QUILL.DEF", defFile("10", "F", "N", bbs)}, {"UP.WHO", log}, {"DOWN.WHO", log}});
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(run.file("UPLOAD.WRK"), "\"" + name + "\",1,100\r\n");
   EXPECT_EQ(run.file("DOWNLOAD.WRK"), "\"" + name + "\",1,100\r\n");
@@ -199,16 +199,15 @@ TEST(OutputsRunTest, HostileNameIsInertInTheBulletins) {
   const std::string colourRow =
       "\x1b[1;33;40m" + cell + "\x1b[1;36;40m         1   \x1b[1;31;40m         100\r\n";
   std::string plain = run.file("BULLET1"), colour = run.file("BULLET1C");
-  EXPECT_EQ(plain, dosLines({" ", bbs + " Top 1 Uploaders (by Files)", " ",
-                             "   1 Files, 100 Bytes uploaded by 1 users", " ",
-                             "         From: 03-03-1992 To: 03-03-1992", "", kColumnHeader,
-                             " "}) +
-                       plainRow +
-                       dosLines({" ", bbs + " TOP 1 DOWNLOADERS (By Files)", " ",
-                                 " 1 Files, 100 Bytes downloaded by 1 users", " ",
-                                 "         From: 03-03-1992 To: 03-03-1992", " ", kColumnHeader,
-                                 " "}) +
-                       plainRow);
+  EXPECT_EQ(plain,
+            dosLines({" ", bbs + " Top 1 Uploaders (by Files)", " ",
+                      "   1 Files, 100 Bytes uploaded by 1 users", " ",
+                      "         From: 03-03-1992 To: 03-03-1992", "", kColumnHeader, " "}) +
+                plainRow +
+                dosLines({" ", bbs + " TOP 1 DOWNLOADERS (By Files)", " ",
+                          " 1 Files, 100 Bytes downloaded by 1 users", " ",
+                          "         From: 03-03-1992 To: 03-03-1992", " ", kColumnHeader, " "}) +
+                plainRow);
   EXPECT_EQ(std::count(colour.begin(), colour.end(), '\x07'), 0);
   EXPECT_EQ(std::count(colour.begin(), colour.end(), '\x08'), 0);
   EXPECT_EQ(std::count(colour.begin(), colour.end(), '\x7f'), 0);

@@ -163,7 +163,8 @@ TEST(ScanRunTest, TwoThousandFiveHundredUsers) {
   }
   std::string work;
   for (const User& u : users)
-    work += "\"" + u.name + "\"," + std::to_string(u.files) + "," + std::to_string(u.bytes) + "\r\n";
+    work +=
+        "\"" + u.name + "\"," + std::to_string(u.files) + "," + std::to_string(u.bytes) + "\r\n";
 
   BoardRun run = runLogs(log, "");
   ASSERT_EQ(run.status, 0);

@@ -112,8 +112,9 @@ TEST_P(TerminalRun, PaneMatchesTheGoldenScreen) {
   const std::string tmux =
       "tmux -L quill-test-" + std::to_string(getpid()) + "-" + GetParam() + " -f /dev/null ";
   // Standard error goes to a file: on a terminal its lines would follow the screen.
-  std::string script = "cd '" + scratch.path + "' && '" QUILL_BINARY "' 2> /dev/null; echo \\$? > '" +
-                       scratch.path + "/.status'; " + tmux + "wait-for -S done; sleep 60";
+  std::string script = "cd '" + scratch.path +
+                       "' && '" QUILL_BINARY "' 2> /dev/null; echo \\$? > '" + scratch.path +
+                       "/.status'; " + tmux + "wait-for -S done; sleep 60";
   ASSERT_EQ(std::system((tmux + "new-session -d -x 80 -y 25 \"" + script + "\"").c_str()), 0);
   struct KillServer {
     std::string tmux;

@@ -197,7 +197,8 @@ pid_t startBinary(const std::string& dir, const std::vector<std::string>& args,
                   const std::string& stdoutPath, const std::string& stderrPath, bool dropRoot) {
   pid_t pid = fork();
   if (pid != 0) return pid;
-  int in = open("/dev/null", O_RDONLY), out = open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644),
+  int in = open("/dev/null", O_RDONLY),
+      out = open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644),
       err = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
     _exit(126);

@@ -293,8 +293,8 @@ bool refillBuffer(OpenFile& file) {
   if (file.unixLines) {
     file.raw.resize(kBufferSize);
     n = readChunk(file, file.raw.data(), kBufferSize);
-    n = static_cast<ssize_t>(widenLineFeeds(file.raw.data(), static_cast<size_t>(n),
-                                            file.buffer.data()));
+    n = static_cast<ssize_t>(
+        widenLineFeeds(file.raw.data(), static_cast<size_t>(n), file.buffer.data()));
   } else {
     n = readChunk(file, file.buffer.data(), kBufferSize);
     if (!file.linesDecided) {

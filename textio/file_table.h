@@ -31,10 +31,10 @@ struct OpenFile {
   off_t readLimit = -1;  // a regular file: its size at the open, grown only to finish a line
   off_t consumed = 0;    // bytes of the file taken into the buffer so far
   bool linesDecided = false;
-  bool unixLines = false;      // line feeds alone end lines: each is read as CR LF
-  bool byteOrderMark = false;  // the file starts with the UTF-8 byte-order mark
-  off_t chunkMark = -1;        // file offset of the first byte 26 of the latest chunk read
-  off_t markOffset = -1;       // file offset of the byte 26 that ended the data
+  bool unixLines = false;          // line feeds alone end lines: each is read as CR LF
+  bool byteOrderMark = false;      // the file starts with the UTF-8 byte-order mark
+  off_t chunkMark = -1;            // file offset of the first byte 26 of the latest chunk read
+  off_t markOffset = -1;           // file offset of the byte 26 that ended the data
   std::vector<unsigned char> raw;  // a Unix file's chunk before its line feeds are widened
 };
 
@@ -84,8 +84,8 @@ bool inputWouldWait(FileTable& files, int handle);
 struct ReadNotes {
   bool unixLines = false;
   bool byteOrderMark = false;
-  off_t markOffset = -1;        // where a byte 26 ended the data, -1 when none did
-  off_t bytesAfterMark = -1;    // bytes of the file after it, -1 when not known (a pipe)
+  off_t markOffset = -1;      // where a byte 26 ended the data, -1 when none did
+  off_t bytesAfterMark = -1;  // bytes of the file after it, -1 when not known (a pipe)
 };
 ReadNotes readNotes(FileTable& files, int handle);
 

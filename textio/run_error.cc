@@ -10,14 +10,21 @@ struct ErrorEntry {
   const char* message;
 };
 constexpr ErrorEntry kErrors[] = {
-    {5, "Illegal function call"},   {6, "Overflow"},
+    {5, "Illegal function call"},
+    {6, "Overflow"},
     {13, "Type mismatch"},
-    {14, "Out of string space"},    {52, "Bad file name or number"},
-    {53, "File not found"},         {54, "Bad file mode"},
-    {55, "File already open"},      {61, "Disk full"},
-    {62, "Input past end of file"}, {64, "Bad file name"},
-    {67, "Too many files"},         {70, "Permission denied"},
-    {75, "Path/File access error"}, {76, "Path not found"},
+    {14, "Out of string space"},
+    {52, "Bad file name or number"},
+    {53, "File not found"},
+    {54, "Bad file mode"},
+    {55, "File already open"},
+    {61, "Disk full"},
+    {62, "Input past end of file"},
+    {64, "Bad file name"},
+    {67, "Too many files"},
+    {70, "Permission denied"},
+    {75, "Path/File access error"},
+    {76, "Path not found"},
 };
 }  // namespace
 

@@ -14,8 +14,7 @@ std::size_t findStopPlain(const unsigned char* b, std::size_t i, std::size_t len
   return len;
 }
 
-std::size_t findStop(const unsigned char* b, std::size_t i, std::size_t len,
-                     const StopSet& stops) {
+std::size_t findStop(const unsigned char* b, std::size_t i, std::size_t len, const StopSet& stops) {
 #if defined(__SSE2__)
   // Sixteen bytes at a time; a block that runs past len reads the slack, and a stop found
   // there is cut back to len.
