@@ -1,11 +1,13 @@
 // Writes a realistic board for the benchmark: QUILL.DEF and both logs in DOS form.
 //
-//   make_board DIR [UPLOADS [DOWNLOADS [small]]]
+//   make_board DIR [UPLOADS [DOWNLOADS [small | users=N]]]
 //
 // 900 callers and SYSOP, ten years of dates (1985 to 1994) with the range covering the last
 // five, quoted file and user names, sizes from 1 KB to 20 MB spread evenly on a log scale.
 // With "small", sizes run from 10 to 2,000 bytes, so that every user's sum stays below
 // 10,000,000: single-precision sums are exact there, and the work file shows every digit.
+// With "users=N", N callers named CALLER 1 to CALLER N take the records in turn, so that every
+// one of them has records in the range of each log.
 
 #include <cmath>
 #include <cstdint>
@@ -45,8 +47,8 @@ std::vector<std::string> makeUsers(Random& random) {
   return users;
 }
 
-void writeLog(const std::string& path, long records, bool small, Random& random,
-              const std::vector<std::string>& users) {
+void writeLog(const std::string& path, long records, bool small, bool everyUser,
+              Random& random, const std::vector<std::string>& users) {
   const char* stems[] = {"QMODEM", "PKZ110",  "TETRIS",  "CHESS", "NEWS",  "DOORS",
                          "GAMES",  "MAILER",  "EDITOR",  "UTILS", "FONTS", "SOUND",
                          "SPRITE", "ANSIART", "BBSLIST", "TAXES"};
@@ -66,7 +68,9 @@ void writeLog(const std::string& path, long records, bool small, Random& random,
                         : std::exp(std::log(1024.0) + random.unit() * std::log(20000.0));
     // Some callers are much busier than others.
     size_t user =
-        static_cast<size_t>(std::pow(random.unit(), 1.5) * static_cast<double>(users.size()));
+        everyUser
+            ? static_cast<size_t>(i * 7919 % static_cast<long>(users.size()))  // 7919 is prime
+            : static_cast<size_t>(std::pow(random.unit(), 1.5) * static_cast<double>(users.size()));
     std::fprintf(out, "\"%s%ld.%s\",%ld,\"%s\",\"%02d-%02d-%04d\",\"%s\"\r\n",
                  stems[random.below(16)], i % 100, exts[random.below(8)], static_cast<long>(size),
                  users[user].c_str(), month, dayOfMonth, year, speeds[random.below(4)]);
@@ -78,22 +82,28 @@ void writeLog(const std::string& path, long records, bool small, Random& random,
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: make_board DIR [UPLOADS [DOWNLOADS [small]]]\n");
+    std::fprintf(stderr, "usage: make_board DIR [UPLOADS [DOWNLOADS [small | users=N]]]\n");
     return 2;
   }
   std::string dir = argv[1];
   long uploads = argc > 2 ? std::atol(argv[2]) : 1000000;
   long downloads = argc > 3 ? std::atol(argv[3]) : 500000;
-  bool small = argc > 4 && std::string(argv[4]) == "small";
+  std::string mode = argc > 4 ? argv[4] : "";
+  bool small = mode == "small", everyUser = mode.rfind("users=", 0) == 0;
   Random random{0x5eed1992ULL};
   std::vector<std::string> users = makeUsers(random);
+  if (everyUser) {
+    users.clear();
+    for (long n = std::atol(mode.c_str() + 6), k = 1; k <= n; ++k)
+      users.push_back("CALLER " + std::to_string(k));
+  }
   FILE* def = std::fopen((dir + "/QUILL.DEF").c_str(), "wb");
   if (!def) return 1;
   std::fprintf(def,
                "BENCHMARK BBS\r\nBULLET1\r\nC:UPLOAD.WHO\r\nDOWNLOAD.WHO\r\n10\r\nF\r\nN\r\n"
                "01-01-1990\r\n12-31-1994\r\n");
   std::fclose(def);
-  writeLog(dir + "/UPLOAD.WHO", uploads, small, random, users);
-  writeLog(dir + "/DOWNLOAD.WHO", downloads, small, random, users);
+  writeLog(dir + "/UPLOAD.WHO", uploads, small, everyUser, random, users);
+  writeLog(dir + "/DOWNLOAD.WHO", downloads, small, everyUser, random, users);
   return 0;
 }

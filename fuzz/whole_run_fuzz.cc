@@ -46,7 +46,7 @@ void writeBytes(const std::string& path, const std::uint8_t* data, size_t size) 
 }
 
 bool tableError(int number) {
-  for (int n : {5, 6, 9, 13, 14, 52, 53, 54, 55, 61, 62, 64, 67, 70, 75, 76})
+  for (int n : {5, 6, 13, 14, 52, 53, 54, 55, 61, 62, 64, 67, 70, 75, 76})
     if (n == number) return true;
   return false;
 }
@@ -94,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   }
 
   auto run = std::make_unique<quill::RunState>();
+  run->errorFd = -1;  // the standard-error lines of a million runs say nothing to the fuzzer
   int status = quill::runQuill(*run);
   const quill::CellScreen& s = run->console.screen;
   if (status == 0) {

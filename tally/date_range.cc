@@ -30,12 +30,4 @@ bool inDateRange(const Text& key, const DateRange& range) {
          compareText(key, range.endKey) != Order::Greater;
 }
 
-bool isCalendarDate(const Text& d) {
-  if (d.size() != 10 || d[2] != '-' || d[5] != '-') return false;
-  for (size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
-    if (d[i] < '0' || d[i] > '9') return false;
-  int month = (d[0] - '0') * 10 + (d[1] - '0'), day = (d[3] - '0') * 10 + (d[4] - '0');
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
-}
-
 }  // namespace quill

@@ -23,6 +23,15 @@ Text dateKeyPlain(const Text& dateText);
 bool inDateRange(const Text& key, const DateRange& range);
 
 // True for a date written MM-DD-YYYY: digits and dashes in place, month 01 to 12, day 01 to 31.
-bool isCalendarDate(const Text& dateText);
+// Inline: the scan asks it of every record.
+inline bool isCalendarDate(const Text& d) {
+  if (d.size() != 10 || d[2] != '-' || d[5] != '-') return false;
+  auto digit = [&d](size_t i) {
+    return static_cast<unsigned>(static_cast<unsigned char>(d[i])) - '0';
+  };
+  unsigned month = digit(0) * 10 + digit(1), day = digit(3) * 10 + digit(4);
+  return digit(0) < 10 && digit(1) < 10 && digit(3) < 10 && digit(4) < 10 && digit(6) < 10 &&
+         digit(7) < 10 && digit(8) < 10 && digit(9) < 10 && month - 1 < 12 && day - 1 < 31;
+}
 
 }  // namespace quill

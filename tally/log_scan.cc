@@ -41,10 +41,10 @@ void scanRecords(FileTable& files, Console& console, ProgressDisplay& display,
     noteOddDate(report, record.dateText);
     dateKey(record.dateText, key);
     if (!inDateRange(key, range)) continue;
-    if (consoleVisible(console))
-      showProgressLater(display, console, tally.recordCount + 1.0f, record);
+    const float ordinal = tally.recordCount + 1.0f;
     noteRecordDate(tally, record.dateText);
     tallyRecord(tally, record.userName, record.fileSize);
+    if (consoleVisible(console)) showProgressLater(display, console, ordinal, record);
   }
 }
 

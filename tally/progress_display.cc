@@ -1,6 +1,7 @@
 #include "tally/progress_display.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "textio/number_text.h"
 
@@ -90,6 +91,14 @@ size_t ordinalLength(ProgressDisplay& d) {
   return d.latestOrdinalLength;
 }
 
+// The first bytes of a text, blank-padded to the cell's width.
+template <size_t width>
+void copyCell(const Text& text, std::array<char, width>& cell) {
+  size_t n = text.size() < width ? text.size() : width;
+  std::memcpy(cell.data(), text.data(), n);
+  std::memset(cell.data() + n, ' ', width - n);
+}
+
 // The new record becomes the latest; the previous latest's ordinal and date, where the new
 // record does not hide them (being shorter), are kept by length. In a usual log nothing is
 // kept: ordinals below 10,000,000 only grow, and dates all have one length.
@@ -103,14 +112,14 @@ void keepRecord(ProgressDisplay& d, float ordinal, const TransferRecord& r) {
   // Sizes vary in length from record to record: storing each at its length, without a test,
   // costs less than guessing which of them the next record hides.
   d.sizes[printedLength(r.fileSize)] = {r.fileSize, previous + 1};
-  if (!first && r.dateText.size() < d.latest.dateText.size()) {
-    size_t before = d.latest.dateText.size();
-    d.dates[before].swap(d.latest.dateText);
-    d.dateSerials[before] = previous;
+  if (!first && r.dateText.size() < d.latestDateLength) {
+    d.dates[d.latestDateLength].assign(d.latestDate.data(), d.latestDateLength);
+    d.dateSerials[d.latestDateLength] = previous;
   }
-  d.latest.fileName.assign(r.fileName);
-  d.latest.userName.assign(r.userName);
-  d.latest.dateText.assign(r.dateText);
+  copyCell(r.userName, d.latestName);
+  copyCell(r.fileName, d.latestFile);
+  std::memcpy(d.latestDate.data(), r.dateText.data(), r.dateText.size());
+  d.latestDateLength = r.dateText.size();
   d.latestOrdinal = ordinal;
   d.latestOrdinalLength = 0;
 }
@@ -142,10 +151,10 @@ void catchUpProgress(ProgressDisplay& display, Console& console) {
   if (display.keptSerial == display.writtenSerial) return;
   holdFrames(console);  // a frame shows the records of a catch-up all written, or none
   // The latest record joins the kept values, as the newest of its lengths.
-  const TransferRecord& latest = display.latest;
   display.ordinals[ordinalLength(display)] = {display.latestOrdinal, display.keptSerial};
-  display.dates[latest.dateText.size()].assign(latest.dateText);
-  display.dateSerials[latest.dateText.size()] = display.keptSerial;
+  display.dates[display.latestDateLength].assign(display.latestDate.data(),
+                                                 display.latestDateLength);
+  display.dateSerials[display.latestDateLength] = display.keptSerial;
 
   const int column = display.column;
   const auto& ordinals = display.ordinals;
@@ -154,7 +163,8 @@ void catchUpProgress(ProgressDisplay& display, Console& console) {
   writeVisible(
       ordinals, written, [&](size_t n) { return ordinals[n].serial; },
       [&](size_t n) { showOrdinal(console, column, ordinals[n].value); });
-  showNames(console, column, latest.userName, latest.fileName);
+  showNames(console, column, Text(display.latestName.data(), display.latestName.size()),
+            Text(display.latestFile.data(), display.latestFile.size()));
   writeVisible(
       sizes, written, [&](size_t n) { return sizes[n].serial; },
       [&](size_t n) { showSize(console, column, sizes[n].value); });

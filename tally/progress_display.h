@@ -38,15 +38,19 @@ struct ProgressDisplay {
   std::array<Number, kNumberLengths> ordinals, sizes;  // rows 10 and 13
   std::array<Text, kDateLengths> dates;                // row 14
   std::array<std::uint64_t, kDateLengths> dateSerials{};
-  // The latest record itself; rows 11 and 12 are fixed widths, so only its names matter there.
-  TransferRecord latest;
+  // The latest record as its rows show it, copied out of the caller's record: the cells of
+  // rows 11 and 12 (fixed widths), and its date.
+  std::array<char, 20> latestName{};
+  std::array<char, 12> latestFile{};
+  std::array<char, kDateLengths> latestDate{};
+  size_t latestDateLength = 0;
   float latestOrdinal = 0;
   size_t latestOrdinalLength = 0;  // 0: not worked out yet
 };
 
 // Shows a record now or, on a terminal or the cell model, at the next frame or catch-up; the
-// display keeps what it needs of the record. The ordinals of successive records are whole
-// numbers that grow.
+// display keeps what it shows of the record, so the caller may read the next record into it.
+// The ordinals of successive records are whole numbers that grow.
 void showProgressLater(ProgressDisplay& display, Console& console, float ordinal,
                        const TransferRecord& record);
 // Writes what is still to be written: before a frame, before waiting, and at the pass's end.

@@ -29,7 +29,7 @@ TEST(ProgressDisplayTest, CatchingUpEqualsShowingEveryRecord) {
       display.column = column;
       float ordinal = static_cast<float>(random() % 3 ? 1 : 9999990);
       int count = 1 + static_cast<int>(random() % 30);
-      TransferRecord r;  // one record, refilled each time: the display keeps its own copy
+      TransferRecord r;  // one record, read into anew each time, as the scan does
       for (int i = 0; i < count; ++i, ordinal += 1) {
         r.fileName = std::string(random() % 16, 'F');
         r.userName = std::string(random() % 25, 'U');
@@ -37,6 +37,7 @@ TEST(ProgressDisplayTest, CatchingUpEqualsShowingEveryRecord) {
         r.dateText = dates[random() % 6];
         showProgress(direct, column, ordinal, r);
         showProgressLater(display, later, ordinal, r);
+        r.fileName = r.userName = r.dateText = "left for the next read";
         if (random() % 5 == 0) catchUpProgress(display, later);
       }
       catchUpProgress(display, later);
