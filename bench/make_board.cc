@@ -47,8 +47,8 @@ std::vector<std::string> makeUsers(Random& random) {
   return users;
 }
 
-void writeLog(const std::string& path, long records, bool small, bool everyUser,
-              Random& random, const std::vector<std::string>& users) {
+void writeLog(const std::string& path, long records, bool small, bool everyUser, Random& random,
+              const std::vector<std::string>& users) {
   const char* stems[] = {"QMODEM", "PKZ110",  "TETRIS",  "CHESS", "NEWS",  "DOORS",
                          "GAMES",  "MAILER",  "EDITOR",  "UTILS", "FONTS", "SOUND",
                          "SPRITE", "ANSIART", "BBSLIST", "TAXES"};
