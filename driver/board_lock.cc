@@ -40,7 +40,7 @@ int lockBoard() {
     (void)ignored;
     if (lockWaiting(fd) == 0) return fd;
   }
-  close(fd);  // a file system without locks: run unlocked, as before
+  close(fd);  // a file system without locks: the run goes on unlocked
   return -1;
 }
 
