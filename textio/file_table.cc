@@ -330,8 +330,10 @@ void probeWritable(const Text& name) {
   } catch (const RunError&) {
     return;  // the output step reports a bad name
   }
+  // Only a regular file: opening and closing a pipe's writing end would end its reader's
+  // input, and a folder or device is the output step's to refuse.
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
   int fd = openDescriptor(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd >= 0) {
     ::close(fd);

@@ -89,9 +89,10 @@ struct ReadNotes {
 };
 ReadNotes readNotes(FileTable& files, int handle);
 
-// Opens an existing output for writing without emptying it, to learn now whether its output
-// step will be able to write it: the output step's error (75 for a read-only file, ...) when
-// not. A name that does not resolve, or a file that does not exist, is left to that step.
+// Opens an existing regular file for writing without emptying it, to learn now whether its
+// output step will be able to write it: the output step's error (75 for a read-only file, ...)
+// when not. A name that does not resolve, a file that does not exist, and a pipe, folder or
+// device are left to that step.
 void probeWritable(const Text& name);
 
 // True when the file system object behind handle is the same as the one at hostPath.
