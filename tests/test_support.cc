@@ -195,6 +195,16 @@ namespace quill::test {
 
 pid_t startBinary(const std::string& dir, const std::vector<std::string>& args,
                   const std::string& stdoutPath, const std::string& stderrPath, bool dropRoot) {
+  std::string binary = QUILL_BINARY;
+  dropRoot = dropRoot && geteuid() == 0;
+  if (dropRoot) {  // the build tree may lie in a folder only root can enter
+    std::filesystem::path folder = std::filesystem::path(stderrPath).parent_path();
+    binary = (folder / "quill").string();
+    std::filesystem::copy_file(QUILL_BINARY, binary,
+                               std::filesystem::copy_options::overwrite_existing);
+    chmod(folder.c_str(), 0755);
+    chmod(binary.c_str(), 0755);
+  }
   pid_t pid = fork();
   if (pid != 0) return pid;
   int in = open("/dev/null", O_RDONLY),
@@ -203,11 +213,11 @@ pid_t startBinary(const std::string& dir, const std::vector<std::string>& args,
   if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
     _exit(126);
   if (chdir(dir.c_str()) != 0) _exit(126);
-  if (dropRoot && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
-  std::vector<char*> argv{const_cast<char*>(QUILL_BINARY)};
+  if (dropRoot && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+  std::vector<char*> argv{binary.data()};
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  execv(QUILL_BINARY, argv.data());
+  execv(binary.c_str(), argv.data());
   _exit(127);
 }
 

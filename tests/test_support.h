@@ -92,7 +92,8 @@ std::string dosLines(std::initializer_list<std::string> lines);
 namespace quill::test {
 
 // Starts the quill executable in dir with the arguments, standard input from /dev/null and
-// standard output and error to the paths; as user nobody when dropRoot and running as root.
+// standard output and error to the paths; as user nobody when dropRoot and running as root
+// (from a copy of the executable that nobody can reach, beside stderrPath).
 pid_t startBinary(const std::string& dir, const std::vector<std::string>& args,
                   const std::string& stdoutPath, const std::string& stderrPath,
                   bool dropRoot = false);
