@@ -61,7 +61,7 @@ void checkOutputs(const RunParameters& p, Console& console) {
   std::vector<NamedFile> outputs, inputs;
   const std::pair<Text, const char*> outputNames[] = {
       {p.bulletinName, "the plain bulletin"},
-      {p.bulletinName + "C", "the colour bulletin"},
+      {colourBulletinName(bulletinSettings(p)), "the colour bulletin"},
       {workFileName(true), "the uploads work file"},
       {workFileName(false), "the downloads work file"}};
   const std::pair<Text, const char*> inputNames[] = {{kParameterFileName, "the parameter file"},

@@ -150,11 +150,12 @@ void finishLineInProgress(OpenFile& file) {
   unsigned char last = 0;
   if (file.readLimit == 0 || pread(file.fd, &last, 1, file.readLimit - 1) != 1 || last == '\n')
     return;
+  off_t at = file.readLimit;  // what is scanned stays scanned from one try to the next
   for (int tries = 0; tries < kLineWaitTries; ++tries) {
     struct stat st;
     if (fstat(file.fd, &st) != 0 || st.st_size <= file.readLimit) return;
     unsigned char chunk[4096];
-    for (off_t at = file.readLimit; at < st.st_size;) {
+    while (at < st.st_size) {
       ssize_t n = pread(file.fd, chunk, sizeof chunk, at);
       if (n <= 0) return;
       if (const void* lf = std::memchr(chunk, '\n', static_cast<size_t>(n))) {
