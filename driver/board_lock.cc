@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "driver/run_parameters.h"
 #include "textio/dos_name.h"
@@ -14,6 +16,24 @@
 namespace quill {
 
 namespace {
+
+// A descriptor this process inherited that holds the board's lock (a wrapper such as flock(1)
+// that runs quill with the lock held): the run is the holder's, and must not wait for itself.
+// A lock held elsewhere refuses every description but its own, so a descriptor that can take
+// it while another run seems to hold it is the holder.
+bool lockIsInherited(int own) {
+  struct stat board;
+  if (fstat(own, &board) != 0) return false;
+  rlimit limit{};
+  rlim_t most = getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
+  for (int fd = 3; fd < static_cast<int>(std::min<rlim_t>(most, 65536)); ++fd) {
+    struct stat st;
+    if (fd != own && fstat(fd, &st) == 0 && st.st_dev == board.st_dev &&
+        st.st_ino == board.st_ino && flock(fd, LOCK_EX | LOCK_NB) == 0)
+      return true;
+  }
+  return false;
+}
 
 int lockWaiting(int fd) {
   int status;
@@ -34,7 +54,12 @@ int lockBoard() {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
-  if (errno == EWOULDBLOCK) {
+  const bool heldElsewhere = errno == EWOULDBLOCK;
+  if (heldElsewhere && lockIsInherited(fd)) {
+    close(fd);
+    return -1;
+  }
+  if (heldElsewhere) {
     const char note[] = "quill: waiting for another run on this board to finish\n";
     ssize_t ignored = write(STDERR_FILENO, note, sizeof note - 1);
     (void)ignored;

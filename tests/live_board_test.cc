@@ -117,6 +117,22 @@ TEST(LiveBoardTest, ARunWaitsForTheRunInProgress) {
                                       "QUILL.DEF", "UP.WHO", "UPLOAD.WRK"}));
 }
 
+// A wrapper that takes the board's lock and runs quill with it (as flock(1) does): quill finds
+// the lock held through a descriptor of its own and runs at once instead of waiting for itself.
+TEST(LiveBoardTest, ALockHeldByTheWrapperIsTheRunsOwn) {
+  ScratchDir dir, outside;
+  writeFile(dir.file("QUILL.DEF"), defFile());
+  writeFile(dir.file("UP.WHO"), kUp);
+  writeFile(dir.file("DOWN.WHO"), kDown);
+  int held = open(dir.file("QUILL.DEF").c_str(), O_RDONLY);  // inherited by the child
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  pid_t quill = startBinary(dir.path, {}, "/dev/null", outside.file("err"));
+  close(held);
+  EXPECT_EQ(waitBinary(quill, 20), 0);
+  EXPECT_EQ(readFile(outside.file("err")), "");
+  EXPECT_TRUE(fileExists(dir.file("BULLET1C")));
+}
+
 // Two runs started together: the second waits for the first, and the bulletin is exactly the
 // one a single run writes. The upload log is a pipe, so the test decides when each run reads.
 TEST(LiveBoardTest, TwoRunsTogetherLeaveTheBulletinOfOne) {
