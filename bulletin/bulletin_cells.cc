@@ -8,7 +8,7 @@ Text nameCell(const Text& name) {
   // The name followed by 19 blanks, cut to 20; cutting first keeps any name length legal.
   Text cell = leftText(leftText(name, 20) + Text(19, ' '), 20);
   for (char& c : cell)
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    if (isControlByte(c)) c = '?';
   return cell;
 }
 

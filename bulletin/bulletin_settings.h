@@ -1,6 +1,7 @@
 #pragma once
 // What the output step takes from the parameter file.
 
+#include "tally/pass_kind.h"
 #include "textio/text_ops.h"
 
 namespace quill {
@@ -18,6 +19,8 @@ inline Text colourBulletinName(const BulletinSettings& settings) {
   return settings.bulletinName + "C";
 }
 // The work file of a pass.
-inline const char* workFileName(bool uploads) { return uploads ? "UPLOAD.WRK" : "DOWNLOAD.WRK"; }
+inline const char* workFileName(PassKind pass) {
+  return pass == PassKind::Uploads ? "UPLOAD.WRK" : "DOWNLOAD.WRK";
+}
 
 }  // namespace quill

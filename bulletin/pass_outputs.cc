@@ -13,7 +13,7 @@ namespace {
 // Closes the work file's handle, writes the whole work file of the pass and closes it.
 void writeWorkFile(FileTable& files, const UserTally& tally, PassKind pass) {
   closeFile(files, kWorkHandle);
-  openFile(files, workFileName(pass == PassKind::Uploads), kWorkHandle, FileMode::Write);
+  openFile(files, workFileName(pass), kWorkHandle, FileMode::Write);
   writeWorkFileLines(files, tally);
   closeFile(files, kWorkHandle);
 }

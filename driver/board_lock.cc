@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "driver/diagnostics.h"
 #include "driver/run_parameters.h"
 #include "textio/dos_name.h"
 #include "textio/run_error.h"
@@ -44,7 +45,7 @@ int lockWaiting(int fd) {
 
 }  // namespace
 
-int lockBoard() {
+int lockBoard(int errorFd) {
   std::string path;
   try {
     path = hostPath(kParameterFileName);
@@ -60,9 +61,7 @@ int lockBoard() {
     return -1;
   }
   if (heldElsewhere) {
-    const char note[] = "quill: waiting for another run on this board to finish\n";
-    ssize_t ignored = write(STDERR_FILENO, note, sizeof note - 1);
-    (void)ignored;
+    writeDiagnosticLine("quill: waiting for another run on this board to finish", errorFd);
     if (lockWaiting(fd) == 0) return fd;
   }
   close(fd);  // a file system without locks: the run goes on unlocked

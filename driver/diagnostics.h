@@ -18,9 +18,11 @@ void addWarning(Diagnostics& diagnostics, const std::string& text);
 // "quill: MESSAGE (error N)", then the file as the parameter file names it and the host path
 // it resolved to, the log record where the data ended, and the detail, where there are any.
 void addFailure(Diagnostics& diagnostics, const RunError& error);
-// The failure line of an error, as addFailure adds it.
-std::string failureLine(const RunError& error);
 // Writes the lines to a descriptor (standard error); their control bytes are written as "?".
 void writeDiagnostics(const Diagnostics& diagnostics, int fd);
+// Writes one line at once, as writeDiagnostics does: for what must be said while it happens.
+void writeDiagnosticLine(const std::string& line, int fd);
+// Writes every byte of a text to a descriptor; where it cannot be written, nothing is said.
+void writeText(const std::string& text, int fd);
 
 }  // namespace quill

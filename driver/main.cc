@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/command_line.h"
+#include "driver/diagnostics.h"
 #include "driver/run_sequence.h"
 
 namespace {
@@ -25,8 +26,7 @@ void guardStandardDescriptors() {
 }
 
 int say(int fd, const std::string& text, int status) {
-  ssize_t ignored = write(fd, text.data(), text.size());
-  (void)ignored;
+  quill::writeText(text, fd);
   return status;
 }
 

@@ -62,8 +62,8 @@ void checkOutputs(const RunParameters& p, Console& console) {
   const std::pair<Text, const char*> outputNames[] = {
       {p.bulletinName, "the plain bulletin"},
       {colourBulletinName(bulletinSettings(p)), "the colour bulletin"},
-      {workFileName(true), "the uploads work file"},
-      {workFileName(false), "the downloads work file"}};
+      {workFileName(PassKind::Uploads), "the uploads work file"},
+      {workFileName(PassKind::Downloads), "the downloads work file"}};
   const std::pair<Text, const char*> inputNames[] = {{kParameterFileName, "the parameter file"},
                                                      {p.uploadLogPath, "the upload log"},
                                                      {p.downloadLogPath, "the download log"}};
@@ -81,7 +81,7 @@ void checkOutputs(const RunParameters& p, Console& console) {
       if (sameIdentity(outputs[i].identity, input.identity)) raiseClash(outputs[i], input, console);
   }
   for (const NamedFile& output : outputs)
-    if (!output.path.empty()) probeWritable(output.name);
+    if (!output.path.empty()) probeWritable(output.name, output.path);
 }
 
 }  // namespace quill

@@ -72,7 +72,7 @@ void reportUntrappedError(RunState& run, const RunError& error) {
 }  // namespace
 
 int runQuill(RunState& run) {
-  int boardLock = lockBoard();
+  int boardLock = lockBoard(run.errorFd);
   int status = 0;
   try {
     runPasses(run);

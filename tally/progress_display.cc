@@ -12,12 +12,13 @@ namespace {
 const Text kRecordLabel = "RECORD: ", kNameLabel = " NAME : ", kFileLabel = " FILE : ",
            kBytesLabel = "BYTES : ", kDateLabel = " DATE : ";
 
-// The first count bytes of text, blank-padded: the fixed-width cells of the display. (The
-// text joined with count blanks and cut to count, without the join's length limit.)
-const Text& paddedCell(const Text& text, int count, Text& cell) {
-  cell.assign(text, 0, static_cast<size_t>(count));
-  cell.resize(static_cast<size_t>(count), ' ');
-  return cell;
+// The first bytes of a text, blank-padded to the cell's width: the fixed-width cells of rows
+// 11 and 12. (The text joined with blanks and cut to the width, without the join's limit.)
+template <size_t width>
+void copyCell(const Text& text, std::array<char, width>& cell) {
+  size_t n = text.size() < width ? text.size() : width;
+  std::memcpy(cell.data(), text.data(), n);
+  std::memset(cell.data() + n, ' ', width - n);
 }
 
 void showLabel(Console& console, int row, int column, const Text& label, int valueColour) {
@@ -32,13 +33,14 @@ void showOrdinal(Console& console, int column, float ordinal) {
   putNumber(console, ordinal);
 }
 
-void showNames(Console& console, int column, const Text& userName, const Text& fileName) {
-  static Text cell;
+void showNames(Console& console, int column, const std::array<char, 20>& nameCell,
+               const std::array<char, 12>& fileCell) {
+  static Text cell;  // keeps its storage from record to record
   showLabel(console, 11, column, kNameLabel, 13);
-  putText(console, paddedCell(userName, 20, cell));
+  putText(console, cell.assign(nameCell.data(), nameCell.size()));
   endLine(console);
   showLabel(console, 12, column, kFileLabel, 12);
-  putText(console, paddedCell(fileName, 12, cell));
+  putText(console, cell.assign(fileCell.data(), fileCell.size()));
   endLine(console);
 }
 
@@ -91,14 +93,6 @@ size_t ordinalLength(ProgressDisplay& d) {
   return d.latestOrdinalLength;
 }
 
-// The first bytes of a text, blank-padded to the cell's width.
-template <size_t width>
-void copyCell(const Text& text, std::array<char, width>& cell) {
-  size_t n = text.size() < width ? text.size() : width;
-  std::memcpy(cell.data(), text.data(), n);
-  std::memset(cell.data() + n, ' ', width - n);
-}
-
 // The new record becomes the latest; the previous latest's ordinal and date, where the new
 // record does not hide them (being shorter), are kept by length. In a usual log nothing is
 // kept: ordinals below 10,000,000 only grow, and dates all have one length.
@@ -127,8 +121,12 @@ void keepRecord(ProgressDisplay& d, float ordinal, const TransferRecord& r) {
 }  // namespace
 
 void showProgress(Console& console, int column, float ordinal, const TransferRecord& r) {
+  static std::array<char, 20> nameCell;
+  static std::array<char, 12> fileCell;
+  copyCell(r.userName, nameCell);
+  copyCell(r.fileName, fileCell);
   showOrdinal(console, column, ordinal);
-  showNames(console, column, r.userName, r.fileName);
+  showNames(console, column, nameCell, fileCell);
   showSize(console, column, r.fileSize);
   showDate(console, column, r.dateText);
 }
@@ -163,8 +161,7 @@ void catchUpProgress(ProgressDisplay& display, Console& console) {
   writeVisible(
       ordinals, written, [&](size_t n) { return ordinals[n].serial; },
       [&](size_t n) { showOrdinal(console, column, ordinals[n].value); });
-  showNames(console, column, Text(display.latestName.data(), display.latestName.size()),
-            Text(display.latestFile.data(), display.latestFile.size()));
+  showNames(console, column, display.latestName, display.latestFile);
   writeVisible(
       sizes, written, [&](size_t n) { return sizes[n].serial; },
       [&](size_t n) { showSize(console, column, sizes[n].value); });

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 
 #include "tests/test_support.h"
 
@@ -14,12 +13,6 @@ namespace {
 
 const std::string kUp = logRecord("A.ZIP", "100", "ANN", "03-01-1992");
 const std::string kDown = logRecord("B.ZIP", "200", "BOB", "04-01-1992");
-
-std::map<std::string, std::string> snapshot(const std::string& dir) {
-  std::map<std::string, std::string> files;
-  for (const std::string& name : listFiles(dir)) files[name] = readFile(dir + "/" + name);
-  return files;
-}
 
 // Everything but a run: the exact standard output, standard error and status, and a board
 // (in the current folder) that no file of was touched.
@@ -52,17 +45,15 @@ TEST(CommandLineTest, OptionsThatDoNotRun) {
   };
   for (const auto& c : cases) {
     ScratchDir board, outside;
-    writeFile(board.file("QUILL.DEF"), defFile());
-    writeFile(board.file("UP.WHO"), kUp);
-    writeFile(board.file("DOWN.WHO"), kDown);
-    auto before = snapshot(board.path);
+    writeBoard(board.path, kUp, kDown);
+    auto before = folderContents(board.path);
     int status =
         waitBinary(startBinary(board.path, c.args, outside.file("out"), outside.file("err")));
     std::string what = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
     EXPECT_EQ(status, c.status) << what;
     EXPECT_EQ(readFile(outside.file("out")), c.out) << what;
     EXPECT_EQ(readFile(outside.file("err")), c.err) << what;
-    EXPECT_EQ(snapshot(board.path), before) << what;
+    EXPECT_EQ(folderContents(board.path), before) << what;
   }
 }
 
@@ -79,11 +70,7 @@ TEST(CommandLineTest, HelpText) {
 // files as a plain run there, and standard error still says what failed.
 TEST(CommandLineTest, DirectoryAndQuiet) {
   ScratchDir plain, other, outside;
-  for (const std::string& d : {plain.path, other.path}) {
-    writeFile(d + "/QUILL.DEF", defFile());
-    writeFile(d + "/UP.WHO", kUp);
-    writeFile(d + "/DOWN.WHO", kDown);
-  }
+  for (const std::string& d : {plain.path, other.path}) writeBoard(d, kUp, kDown);
   ASSERT_EQ(waitBinary(startBinary(plain.path, {}, outside.file("plain"), "/dev/null")), 0);
   EXPECT_NE(readFile(outside.file("plain")).find("DONE!"), std::string::npos);
   for (const std::vector<std::string>& args :
@@ -96,7 +83,7 @@ TEST(CommandLineTest, DirectoryAndQuiet) {
     EXPECT_EQ(status, 0) << args[0];
     EXPECT_EQ(readFile(outside.file("out")), "") << args[0];
     EXPECT_EQ(readFile(outside.file("err")), "") << args[0];
-    EXPECT_EQ(snapshot(other.path), snapshot(plain.path)) << args[0];
+    EXPECT_EQ(folderContents(other.path), folderContents(plain.path)) << args[0];
   }
   // -C alone: the stream as in the board's own folder.
   ASSERT_EQ(

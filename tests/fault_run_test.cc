@@ -70,9 +70,7 @@ void finishPiped(PipedRun& run) { run.finish(); }
 
 ScratchDir board(const std::string& up = kUp, const std::string& down = kDown) {
   ScratchDir dir;
-  writeFile(dir.file("QUILL.DEF"), defFile());
-  writeFile(dir.file("UP.WHO"), up);
-  writeFile(dir.file("DOWN.WHO"), down);
+  writeBoard(dir.path, up, down);
   return dir;
 }
 

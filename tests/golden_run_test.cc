@@ -65,6 +65,14 @@ void compareFolder(const std::string& caseDir, const std::string& runDir) {
     EXPECT_TRUE(fileExists(runDir + "/" + name)) << name << " missing after " << caseDir;
 }
 
+// What an executable run left beside its screen: its status, its standard error and the files.
+void compareExecutable(const std::string& caseDir, const std::string& runDir, int status,
+                       const std::string& stderrPath) {
+  EXPECT_EQ(readFile(caseDir + "/status.txt"), std::to_string(status) + "\n");
+  EXPECT_EQ(readFile(caseDir + "/stderr.txt"), replaceAll(readFile(stderrPath), runDir, "BOARD"));
+  compareFolder(caseDir, runDir);
+}
+
 std::vector<std::string> goldenCases() {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(QUILL_GOLDEN_DIR))
@@ -80,19 +88,11 @@ TEST_P(GoldenRun, CellModelAndFiles) {
   const std::string caseDir = std::string(QUILL_GOLDEN_DIR) + "/" + GetParam();
   ScratchDir scratch;
   copyFiles(caseDir + "/board", scratch.path);
-  auto run = std::make_unique<RunState>();
-  run->errorFd = -1;
-  int status;
-  {
-    CurrentDirectory here(scratch.path);
-    status = runQuill(*run);
-  }
-  std::string errors;
-  for (const std::string& line : run->diagnostics.lines) errors += line + "\n";
-  compareOrUpdate(caseDir + "/status.txt", std::to_string(status) + "\n", "exit status");
-  compareOrUpdate(caseDir + "/stderr.txt", replaceAll(errors, scratch.path, "BOARD"),
+  FolderRun run = runInFolder(scratch.path);
+  compareOrUpdate(caseDir + "/status.txt", std::to_string(run.status) + "\n", "exit status");
+  compareOrUpdate(caseDir + "/stderr.txt", replaceAll(run.errors, scratch.path, "BOARD"),
                   "standard error");
-  compareOrUpdate(caseDir + "/screen.txt", screenDump(run->console.screen), "screen");
+  compareOrUpdate(caseDir + "/screen.txt", screenDump(run.screen), "screen");
   compareFolder(caseDir, scratch.path);
 }
 
@@ -104,10 +104,7 @@ TEST_P(GoldenRun, RedirectedExecutable) {
   int status = runBinary(scratch.path, outside.file("stdout"), outside.file("stderr"));
   compareOrUpdate(caseDir + "/stdout.txt", readFile(outside.file("stdout")), "redirected output");
   if (updating()) return;  // the in-process run writes the expected files
-  EXPECT_EQ(readFile(caseDir + "/status.txt"), std::to_string(status) + "\n");
-  EXPECT_EQ(readFile(caseDir + "/stderr.txt"),
-            replaceAll(readFile(outside.file("stderr")), scratch.path, "BOARD"));
-  compareFolder(caseDir, scratch.path);
+  compareExecutable(caseDir, scratch.path, status, outside.file("stderr"));
 }
 
 // With the screen sent to the null device nothing of it is built: the files and the exit
@@ -118,10 +115,7 @@ TEST_P(GoldenRun, NullDeviceExecutable) {
   ScratchDir scratch, outside;
   copyFiles(caseDir + "/board", scratch.path);
   int status = runBinary(scratch.path, "/dev/null", outside.file("stderr"));
-  EXPECT_EQ(readFile(caseDir + "/status.txt"), std::to_string(status) + "\n");
-  EXPECT_EQ(readFile(caseDir + "/stderr.txt"),
-            replaceAll(readFile(outside.file("stderr")), scratch.path, "BOARD"));
-  compareFolder(caseDir, scratch.path);
+  compareExecutable(caseDir, scratch.path, status, outside.file("stderr"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, GoldenRun, ::testing::ValuesIn(goldenCases()),

@@ -14,7 +14,6 @@
 #include <map>
 #include <thread>
 
-#include "driver/run_sequence.h"
 #include "tests/test_support.h"
 
 namespace quill::test {
@@ -25,24 +24,6 @@ namespace fs = std::filesystem;
 const std::string kUp =
     logRecord("A.ZIP", "100", "ANN", "03-01-1992") + logRecord("B.ZIP", "50", "BOB", "03-02-1992");
 const std::string kDown = logRecord("C.ZIP", "200", "BOB", "04-01-1992");
-
-// Every file of a folder with its bytes.
-std::map<std::string, std::string> snapshot(const std::string& dir) {
-  std::map<std::string, std::string> files;
-  for (const std::string& name : listFiles(dir)) files[name] = readFile(dir + "/" + name);
-  return files;
-}
-
-// A whole run inside this process on the board in dir: the exit status and standard error.
-std::pair<int, std::string> runHere(const std::string& dir) {
-  CurrentDirectory here(dir);
-  auto state = std::make_unique<RunState>();
-  state->errorFd = -1;
-  int status = runQuill(*state);
-  std::string errors;
-  for (const std::string& line : state->diagnostics.lines) errors += line + "\n";
-  return {status, errors};
-}
 
 // Waits at most seconds for a file to hold the text.
 bool fileShows(const std::string& path, const std::string& text, int seconds = 20) {
@@ -98,9 +79,7 @@ TEST(LiveBoardTest, GrowingLogNeverEndsTheRun) {
 // A second run on the same board waits for the first one's lock, says so once, then runs.
 TEST(LiveBoardTest, ARunWaitsForTheRunInProgress) {
   ScratchDir dir, outside;
-  writeFile(dir.file("QUILL.DEF"), defFile());
-  writeFile(dir.file("UP.WHO"), kUp);
-  writeFile(dir.file("DOWN.WHO"), kDown);
+  writeBoard(dir.path, kUp, kDown);
   int held = open(dir.file("QUILL.DEF").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
   pid_t quill = startBinary(dir.path, {}, "/dev/null", outside.file("err"));
@@ -121,9 +100,7 @@ TEST(LiveBoardTest, ARunWaitsForTheRunInProgress) {
 // the lock held through a descriptor of its own and runs at once instead of waiting for itself.
 TEST(LiveBoardTest, ALockHeldByTheWrapperIsTheRunsOwn) {
   ScratchDir dir, outside;
-  writeFile(dir.file("QUILL.DEF"), defFile());
-  writeFile(dir.file("UP.WHO"), kUp);
-  writeFile(dir.file("DOWN.WHO"), kDown);
+  writeBoard(dir.path, kUp, kDown);
   int held = open(dir.file("QUILL.DEF").c_str(), O_RDONLY);  // inherited by the child
   ASSERT_EQ(flock(held, LOCK_EX), 0);
   pid_t quill = startBinary(dir.path, {}, "/dev/null", outside.file("err"));
@@ -212,11 +189,11 @@ TEST(LiveBoardTest, ClashingOutputsEndIn55WithEveryFileAsItWas) {
     if (*c.hardLink) {
       ASSERT_EQ(link(dir.file(c.hardLink).c_str(), dir.file("BULLET1C").c_str()), 0);
     }
-    auto before = snapshot(dir.path);
-    auto [status, errors] = runHere(dir.path);
-    EXPECT_EQ(status, 55) << c.bulletin;
-    EXPECT_EQ(snapshot(dir.path), before) << c.bulletin;
-    EXPECT_EQ(replaceAll(errors, dir.path, "BOARD"),
+    auto before = folderContents(dir.path);
+    FolderRun run = runInFolder(dir.path);
+    EXPECT_EQ(run.status, 55) << c.bulletin;
+    EXPECT_EQ(folderContents(dir.path), before) << c.bulletin;
+    EXPECT_EQ(replaceAll(run.errors, dir.path, "BOARD"),
               std::string("quill: File already open (error 55): ") + c.line + "\n")
         << c.bulletin;
   }
@@ -227,15 +204,13 @@ TEST(LiveBoardTest, ClashingOutputsEndIn55WithEveryFileAsItWas) {
 TEST(LiveBoardTest, StandardOutputIntoAnOutputOrALog) {
   for (const char* target : {"BULLET1", "UP.WHO", "DOWNLOAD.WRK"}) {
     ScratchDir dir, outside;
-    writeFile(dir.file("QUILL.DEF"), defFile());
-    writeFile(dir.file("UP.WHO"), kUp);
-    writeFile(dir.file("DOWN.WHO"), kDown);
+    writeBoard(dir.path, kUp, kDown);
     writeFile(dir.file("BULLET1"), "earlier bulletin");
     writeFile(dir.file("DOWNLOAD.WRK"), "earlier work");
-    auto before = snapshot(dir.path);
+    auto before = folderContents(dir.path);
     int status = waitBinary(startBinary(dir.path, {}, dir.file(target), outside.file("err")));
     EXPECT_EQ(status, 55) << target;
-    EXPECT_EQ(snapshot(dir.path), before) << target;
+    EXPECT_EQ(folderContents(dir.path), before) << target;
     std::string line = readFile(outside.file("err"));
     EXPECT_EQ(line.find("quill: File already open (error 55): "), 0u) << line;
     EXPECT_NE(line.find("is also standard output\n"), std::string::npos) << line;
@@ -247,18 +222,16 @@ TEST(LiveBoardTest, StandardOutputIntoAnOutputOrALog) {
 TEST(LiveBoardTest, ReadOnlyOutputsEndIn75WithEveryOutputAsItWas) {
   for (const char* readOnly : {"BULLET1C", "DOWNLOAD.WRK"}) {
     ScratchDir dir, outside;
-    writeFile(dir.file("QUILL.DEF"), defFile());
-    writeFile(dir.file("UP.WHO"), kUp);
-    writeFile(dir.file("DOWN.WHO"), kDown);
+    writeBoard(dir.path, kUp, kDown);
     for (const char* name : {"BULLET1", "BULLET1C", "UPLOAD.WRK", "DOWNLOAD.WRK"})
       writeFile(dir.file(name), std::string("earlier ") + name);
     giveToNobody(dir.path);
     ASSERT_EQ(chmod(dir.file(readOnly).c_str(), 0444), 0);
     ASSERT_EQ(chmod(dir.path.c_str(), 0777), 0);
-    auto before = snapshot(dir.path);
+    auto before = folderContents(dir.path);
     int status = waitBinary(startBinary(dir.path, {}, "/dev/null", outside.file("err"), true));
     EXPECT_EQ(status, 75) << readOnly << ": " << readFile(outside.file("err"));
-    EXPECT_EQ(snapshot(dir.path), before) << readOnly;
+    EXPECT_EQ(folderContents(dir.path), before) << readOnly;
     EXPECT_EQ(replaceAll(readFile(outside.file("err")), dir.path, "BOARD"),
               std::string("quill: Path/File access error (error 75): ") + readOnly + " (BOARD/" +
                   readOnly + ")\n");

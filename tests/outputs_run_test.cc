@@ -126,16 +126,10 @@ TEST(OutputsRunTest, BulletinNameEndingInC) {
 // A bulletin that is a directory cannot be created: error 75 before anything is written.
 TEST(OutputsRunTest, BulletinNameIsADirectory) {
   ScratchDir dir;
-  writeFile(dir.file("QUILL.DEF"), defFile("3", "F", "N", "TEST BBS", "SUB"));
-  writeFile(dir.file("UP.WHO"), kRanking);
-  writeFile(dir.file("DOWN.WHO"), kRanking);
+  writeBoard(dir.path, kRanking, kRanking, defFile("3", "F", "N", "TEST BBS", "SUB"));
   writeFile(dir.file("UPLOAD.WRK"), "earlier\r\n");
   std::filesystem::create_directory(dir.file("SUB"));
-  auto state = std::make_unique<RunState>();
-  {
-    CurrentDirectory here(dir.path);
-    EXPECT_EQ(runQuill(*state), 75);
-  }
+  EXPECT_EQ(runInFolder(dir.path).status, 75);
   EXPECT_EQ(readFile(dir.file("UPLOAD.WRK")), "earlier\r\n");
   EXPECT_FALSE(fileExists(dir.file("SUBC")));
 }
@@ -143,15 +137,9 @@ TEST(OutputsRunTest, BulletinNameIsADirectory) {
 // A full disk under the colour bulletin: error 61; the plain bulletin is complete.
 TEST(OutputsRunTest, DiskFullUnderTheColourBulletin) {
   ScratchDir dir;
-  writeFile(dir.file("QUILL.DEF"), defFile("3"));
-  writeFile(dir.file("UP.WHO"), kRanking);
-  writeFile(dir.file("DOWN.WHO"), kRanking);
+  writeBoard(dir.path, kRanking, kRanking, defFile("3"));
   ASSERT_EQ(symlink("/dev/full", dir.file("BULLET1C").c_str()), 0);
-  auto state = std::make_unique<RunState>();
-  {
-    CurrentDirectory here(dir.path);
-    EXPECT_EQ(runQuill(*state), 61);
-  }
+  EXPECT_EQ(runInFolder(dir.path).status, 61);
   std::string plain = readFile(dir.file("BULLET1"));
   EXPECT_EQ(plain.substr(plain.size() - 47), "JOHN DOE                     1             20\r\n");
   EXPECT_EQ(readFile(dir.file("UPLOAD.WRK")),  // complete: the work file came first

@@ -1,11 +1,24 @@
 #include "tests/test_support.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+
+#include "console/cp437_glyphs.h"
+#include "driver/run_sequence.h"
 
 namespace quill::test {
 
@@ -51,17 +64,6 @@ CurrentDirectory::CurrentDirectory(const std::string& dir) {
 
 CurrentDirectory::~CurrentDirectory() { std::filesystem::current_path(previous); }
 
-}  // namespace quill::test
-
-#include <sys/wait.h>
-
-#include <algorithm>
-#include <cstdio>
-
-#include "console/cp437_glyphs.h"
-
-namespace quill::test {
-
 std::string screenDump(const CellScreen& screen) {
   std::string out;
   for (int r = 1; r <= kScreenRows; ++r) {
@@ -99,10 +101,13 @@ std::vector<std::string> listFiles(const std::string& dir) {
 
 int runBinary(const std::string& dir, const std::string& stdoutPath,
               const std::string& stderrPath) {
-  std::string command = "cd '" + dir + "' && timeout 60 '" QUILL_BINARY "' > '" + stdoutPath +
-                        "' 2> '" + stderrPath + "' < /dev/null";
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return waitBinary(startBinary(dir, {}, stdoutPath, stderrPath));
+}
+
+std::map<std::string, std::string> folderContents(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : listFiles(dir)) files[name] = readFile(dir + "/" + name);
+  return files;
 }
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
@@ -111,24 +116,24 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
   return text;
 }
 
-}  // namespace quill::test
-
-#include "driver/run_sequence.h"
-
-namespace quill::test {
+FolderRun runInFolder(const std::string& dir) {
+  FolderRun result;
+  auto run = std::make_unique<RunState>();
+  run->errorFd = -1;  // the lines are kept below instead
+  {
+    CurrentDirectory here(dir);
+    result.status = runQuill(*run);
+  }
+  result.screen = run->console.screen;
+  for (const std::string& line : run->diagnostics.lines) result.errors += line + "\n";
+  return result;
+}
 
 BoardRun runBoard(const std::map<std::string, std::string>& board) {
   BoardRun result;
   result.dir = std::make_unique<ScratchDir>();
   for (const auto& [name, bytes] : board) writeFile(result.dir->file(name), bytes);
-  auto run = std::make_unique<RunState>();
-  run->errorFd = -1;  // the lines are kept below instead
-  {
-    CurrentDirectory here(result.dir->path);
-    result.status = runQuill(*run);
-  }
-  result.screen = run->console.screen;
-  for (const std::string& line : run->diagnostics.lines) result.errors += line + "\n";
+  static_cast<FolderRun&>(result) = runInFolder(result.dir->path);
   return result;
 }
 
@@ -138,10 +143,6 @@ std::string dosLines(std::initializer_list<std::string> lines) {
   return out;
 }
 
-}  // namespace quill::test
-
-namespace quill::test {
-
 std::string defFile(const std::string& topCount, const std::string& letter,
                     const std::string& sysop, const std::string& bbsName,
                     const std::string& bulletin) {
@@ -149,21 +150,17 @@ std::string defFile(const std::string& topCount, const std::string& letter,
                    "12-31-1992"});
 }
 
+void writeBoard(const std::string& dir, const std::string& up, const std::string& down,
+                const std::string& def) {
+  writeFile(dir + "/QUILL.DEF", def);
+  writeFile(dir + "/UP.WHO", up);
+  writeFile(dir + "/DOWN.WHO", down);
+}
+
 std::string logRecord(const std::string& file, const std::string& size, const std::string& user,
                       const std::string& date) {
   return "\"" + file + "\"," + size + ",\"" + user + "\",\"" + date + "\",\"2400\"\r\n";
 }
-
-}  // namespace quill::test
-
-#include <fcntl.h>
-#include <poll.h>
-
-#include <cerrno>
-#include <chrono>
-#include <thread>
-
-namespace quill::test {
 
 int openFifoForWriting(const std::string& path, int seconds) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -185,13 +182,6 @@ bool readableWithin(int fd, int milliseconds) {
   while (n < 0 && errno == EINTR);
   return n > 0;
 }
-
-}  // namespace quill::test
-
-#include <signal.h>
-#include <sys/stat.h>
-
-namespace quill::test {
 
 pid_t startBinary(const std::string& dir, const std::vector<std::string>& args,
                   const std::string& stdoutPath, const std::string& stderrPath, bool dropRoot) {

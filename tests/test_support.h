@@ -3,6 +3,8 @@
 
 #include <sys/types.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,14 +48,12 @@ struct CurrentDirectory {
   std::string previous;
 };
 
-}  // namespace quill::test
-
-namespace quill::test {
-
 // The screen as text: 25 rows of CP437 glyphs in UTF-8, 25 rows of two hex digits of
 // attribute per cell, then the cursor and the current colour.
 std::string screenDump(const CellScreen& screen);
 
+// Every file of a folder with its bytes, to see that a run touched nothing.
+std::map<std::string, std::string> folderContents(const std::string& dir);
 // Copies the files of one folder into another (not recursive).
 void copyFiles(const std::string& from, const std::string& to);
 // The names of the files in a folder, sorted.
@@ -66,19 +66,17 @@ int runBinary(const std::string& dir, const std::string& stdoutPath,
 // The text with every occurrence of from replaced by to (a scratch folder by a fixed name).
 std::string replaceAll(std::string text, const std::string& from, const std::string& to);
 
-}  // namespace quill::test
-
-#include <map>
-#include <memory>
-
-namespace quill::test {
-
-// The outcome of a whole run inside this process on a board made of the given files.
-struct BoardRun {
-  std::unique_ptr<ScratchDir> dir;
+// The outcome of a whole run inside this process on the board in a folder.
+struct FolderRun {
   int status = -1;
   CellScreen screen;
   std::string errors;  // the standard-error lines, each ended by a line feed
+};
+FolderRun runInFolder(const std::string& dir);
+
+// The same on a board made of the given files, in a scratch folder of its own.
+struct BoardRun : FolderRun {
+  std::unique_ptr<ScratchDir> dir;
   std::string file(const std::string& name) const { return readFile(dir->file(name)); }
   bool has(const std::string& name) const { return fileExists(dir->file(name)); }
 };
@@ -86,10 +84,6 @@ BoardRun runBoard(const std::map<std::string, std::string>& board);
 
 // Lines joined with CR LF, the last one ended too: the form of every DOS text file.
 std::string dosLines(std::initializer_list<std::string> lines);
-
-}  // namespace quill::test
-
-namespace quill::test {
 
 // Starts the quill executable in dir with the arguments, standard input from /dev/null and
 // standard output and error to the paths; as user nobody when dropRoot and running as root
@@ -112,6 +106,9 @@ bool readableWithin(int fd, int milliseconds);
 std::string defFile(const std::string& topCount = "10", const std::string& letter = "F",
                     const std::string& sysop = "N", const std::string& bbsName = "TEST BBS",
                     const std::string& bulletin = "BULLET1");
+// Writes QUILL.DEF and the two logs it names into a folder.
+void writeBoard(const std::string& dir, const std::string& up, const std::string& down,
+                const std::string& def = defFile());
 // One log record as a board writes it: quoted texts, the size as digits.
 std::string logRecord(const std::string& file, const std::string& size, const std::string& user,
                       const std::string& date);

@@ -14,7 +14,7 @@ namespace quill {
 namespace {
 
 bool badNameByte(unsigned char c) {
-  return c < 32 || c == 127 || std::strchr("*?\"+,;<=>[]|", c) != nullptr;
+  return isControlByte(static_cast<char>(c)) || std::strchr("*?\"+,;<=>[]|", c) != nullptr;
 }
 
 bool sameLetters(const std::string& a, const std::string& b) {

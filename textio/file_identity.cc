@@ -7,14 +7,22 @@
 
 namespace quill {
 
-FileIdentity fileIdentity(const std::string& hostPath) {
+namespace {
+
+FileIdentity existing(const struct stat& st) {
   FileIdentity id;
+  id.exists = true;
+  id.device = st.st_dev;
+  id.inode = st.st_ino;
+  return id;
+}
+
+}  // namespace
+
+FileIdentity fileIdentity(const std::string& hostPath) {
   struct stat st;
-  if (stat(hostPath.c_str(), &st) == 0) {
-    id.exists = true;
-    id.device = st.st_dev;
-    id.inode = st.st_ino;
-  }
+  if (stat(hostPath.c_str(), &st) == 0) return existing(st);
+  FileIdentity id;
   std::error_code error;
   std::filesystem::path resolved = std::filesystem::weakly_canonical(hostPath, error);
   id.path = error ? hostPath : resolved.string();
@@ -22,14 +30,8 @@ FileIdentity fileIdentity(const std::string& hostPath) {
 }
 
 FileIdentity fileIdentity(int fd) {
-  FileIdentity id;
   struct stat st;
-  if (fstat(fd, &st) == 0) {
-    id.exists = true;
-    id.device = st.st_dev;
-    id.inode = st.st_ino;
-  }
-  return id;
+  return fstat(fd, &st) == 0 ? existing(st) : FileIdentity{};
 }
 
 bool sameIdentity(const FileIdentity& a, const FileIdentity& b) {

@@ -11,7 +11,7 @@ struct FileIdentity {
   bool exists = false;
   dev_t device = 0;
   ino_t inode = 0;
-  std::string path;  // where it does not exist: the path made absolute, links resolved
+  std::string path;  // only where it does not exist: the path made absolute, links resolved
 };
 
 // The object at a host path, links followed.

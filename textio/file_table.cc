@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "textio/dos_name.h"
+#include "textio/file_identity.h"
 #include "textio/run_error.h"
 #include "textio/stop_scan.h"
 
@@ -38,29 +39,28 @@ bool directoryMissing(const std::string& path) {
   return stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
 }
 
-[[noreturn]] void raiseOpenError(int err, const std::string& path, FileMode mode) {
+int openErrorNumber(int err, const std::string& path, FileMode mode) {
   switch (err) {
     case ENOENT:
-      if (mode != FileMode::Read || directoryMissing(path)) raiseError(76);
-      raiseError(53);
+      return mode != FileMode::Read || directoryMissing(path) ? 76 : 53;
     case ENOTDIR:
-      raiseError(76);
+      return 76;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-      raiseError(75);
+      return 75;
     case EMFILE:
     case ENFILE:
-      raiseError(67);
+      return 67;
     case ETXTBSY:
     case EAGAIN:
-      raiseError(70);
+      return 70;
     case ENOSPC:
     case EDQUOT:
-      raiseError(61);
+      return 61;
     default:
-      raiseError(mode == FileMode::Read ? 53 : 75);
+      return mode == FileMode::Read ? 53 : 75;
   }
 }
 
@@ -103,8 +103,10 @@ void flushBuffer(OpenFile& file) {
 }
 
 void checkNotOpenElsewhere(FileTable& files, const std::string& path) {
+  FileIdentity file = fileIdentity(path);
+  if (!file.exists) return;
   for (const auto& other : files.handles)
-    if (other && sameFile(*other, path)) raiseError(55);
+    if (other && other->device == file.device && other->inode == file.inode) raiseError(55);
 }
 
 int openDescriptor(const std::string& path, int flags) {
@@ -114,8 +116,8 @@ int openDescriptor(const std::string& path, int flags) {
   return fd;
 }
 
-void openHandle(FileTable& files, const Text& name, const std::string& path, int handle,
-                FileMode mode) {
+void openAt(FileTable& files, const Text& name, const std::string& path, int handle,
+            FileMode mode) {
   if (mode != FileMode::Read) checkNotOpenElsewhere(files, path);
   // An output that is a pipe nobody reads would wait for ever: opened without waiting, it
   // fails at once instead (and the descriptor then blocks as usual).
@@ -123,7 +125,7 @@ void openHandle(FileTable& files, const Text& name, const std::string& path, int
                            : mode == FileMode::Write ? O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK
                                                      : O_RDWR | O_CREAT | O_NONBLOCK);
   int fd = openDescriptor(path, flags);
-  if (fd < 0) raiseOpenError(errno == ENXIO ? EACCES : errno, path, mode);
+  if (fd < 0) raiseError(openErrorNumber(errno == ENXIO ? EACCES : errno, path, mode));
   if (mode != FileMode::Read) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   struct stat st;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -198,22 +200,15 @@ size_t widenLineFeeds(const unsigned char* from, size_t n, unsigned char* to) {
 // make it a Unix text file.
 void decideLineEnds(OpenFile& file, size_t n) {
   const unsigned char* b = file.buffer.data();
-  file.linesDecided = true;
   file.byteOrderMark = n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF;
   file.unixLines = std::memchr(b, '\n', n) && !std::memchr(b, '\r', n);
+  if (file.unixLines) file.raw.resize(kBufferSize);
 }
 
 }  // namespace
 
 void raiseFileError(int number, const OpenFile& file) {
-  RunError error(number, errorMessage(number));
-  noteErrorFile(error, file.name, file.path);
-  throw error;
-}
-
-bool sameFile(const OpenFile& file, const std::string& hostPath) {
-  struct stat st;
-  return stat(hostPath.c_str(), &st) == 0 && st.st_dev == file.device && st.st_ino == file.inode;
+  raiseNamedError(number, file.name, file.path);
 }
 
 void openFile(FileTable& files, const Text& name, int handle, FileMode mode) {
@@ -221,7 +216,7 @@ void openFile(FileTable& files, const Text& name, int handle, FileMode mode) {
   try {
     if (handleAt(files, handle)) raiseError(55);
     path = hostPath(name);
-    openHandle(files, name, path, handle, mode);
+    openAt(files, name, path, handle, mode);
   } catch (RunError& error) {
     noteErrorFile(error, name, path);
     throw;
@@ -290,25 +285,18 @@ bool inputWouldWait(FileTable& files, int handle) {
 }
 
 bool refillBuffer(OpenFile& file) {
-  ssize_t n;
+  size_t n;
   if (file.unixLines) {
-    file.raw.resize(kBufferSize);
-    n = readChunk(file, file.raw.data(), kBufferSize);
-    n = static_cast<ssize_t>(
-        widenLineFeeds(file.raw.data(), static_cast<size_t>(n), file.buffer.data()));
+    n = static_cast<size_t>(readChunk(file, file.raw.data(), kBufferSize));
   } else {
-    n = readChunk(file, file.buffer.data(), kBufferSize);
-    if (!file.linesDecided) {
-      decideLineEnds(file, static_cast<size_t>(n));
-      if (file.unixLines) {
-        std::vector<unsigned char> first(file.buffer.begin(), file.buffer.begin() + n);
-        n = static_cast<ssize_t>(
-            widenLineFeeds(first.data(), static_cast<size_t>(n), file.buffer.data()));
-      }
-    }
+    const bool first = file.consumed == 0;  // the first chunk read decides the line ends
+    n = static_cast<size_t>(readChunk(file, file.buffer.data(), kBufferSize));
+    if (first) decideLineEnds(file, n);
+    if (file.unixLines) std::memcpy(file.raw.data(), file.buffer.data(), n);  // the first chunk
   }
+  if (file.unixLines) n = widenLineFeeds(file.raw.data(), n, file.buffer.data());
   file.pos = 0;
-  file.len = static_cast<size_t>(n);
+  file.len = n;
   if (n == 0) file.endOfData = true;
   return n > 0;
 }
@@ -316,7 +304,6 @@ bool refillBuffer(OpenFile& file) {
 ReadNotes readNotes(FileTable& files, int handle) {
   OpenFile& file = readHandle(files, handle);
   ReadNotes notes;
-  notes.unixLines = file.unixLines;
   notes.byteOrderMark = file.byteOrderMark;
   notes.markOffset = file.markOffset;
   if (file.markOffset >= 0 && file.readLimit >= 0)
@@ -324,13 +311,7 @@ ReadNotes readNotes(FileTable& files, int handle) {
   return notes;
 }
 
-void probeWritable(const Text& name) {
-  std::string path;
-  try {
-    path = hostPath(name);
-  } catch (const RunError&) {
-    return;  // the output step reports a bad name
-  }
+void probeWritable(const Text& name, const std::string& path) {
   // Only a regular file: opening and closing a pipe's writing end would end its reader's
   // input, and a folder or device is the output step's to refuse.
   struct stat st;
@@ -340,14 +321,9 @@ void probeWritable(const Text& name) {
     ::close(fd);
     return;
   }
-  int err = errno == ENXIO ? EACCES : errno;
-  if (err == ENOENT) return;
-  try {
-    raiseOpenError(err, path, FileMode::Write);
-  } catch (RunError& error) {
-    noteErrorFile(error, name, path);
-    throw;
-  }
+  if (errno == ENOENT) return;
+  raiseNamedError(openErrorNumber(errno == ENXIO ? EACCES : errno, path, FileMode::Write), name,
+                  path);
 }
 
 }  // namespace quill

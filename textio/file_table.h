@@ -28,13 +28,12 @@ struct OpenFile {
   dev_t device = 0;
   ino_t inode = 0;
   // Read mode only.
-  off_t readLimit = -1;  // a regular file: its size at the open, grown only to finish a line
-  off_t consumed = 0;    // bytes of the file taken into the buffer so far
-  bool linesDecided = false;
-  bool unixLines = false;          // line feeds alone end lines: each is read as CR LF
-  bool byteOrderMark = false;      // the file starts with the UTF-8 byte-order mark
-  off_t chunkMark = -1;            // file offset of the first byte 26 of the latest chunk read
-  off_t markOffset = -1;           // file offset of the byte 26 that ended the data
+  off_t readLimit = -1;        // a regular file: its size at the open, grown only to finish a line
+  off_t consumed = 0;          // bytes of the file taken into the buffer so far
+  bool unixLines = false;      // line feeds alone end lines: each is read as CR LF
+  bool byteOrderMark = false;  // the file starts with the UTF-8 byte-order mark
+  off_t chunkMark = -1;        // file offset of the first byte 26 of the latest chunk read
+  off_t markOffset = -1;       // file offset of the byte 26 that ended the data
   std::vector<unsigned char> raw;  // a Unix file's chunk before its line feeds are widened
 };
 
@@ -82,20 +81,16 @@ bool inputWouldWait(FileTable& files, int handle);
 
 // What reading a handle open for read found out about its file, for the warnings.
 struct ReadNotes {
-  bool unixLines = false;
   bool byteOrderMark = false;
   off_t markOffset = -1;      // where a byte 26 ended the data, -1 when none did
   off_t bytesAfterMark = -1;  // bytes of the file after it, -1 when not known (a pipe)
 };
 ReadNotes readNotes(FileTable& files, int handle);
 
-// Opens an existing regular file for writing without emptying it, to learn now whether its
-// output step will be able to write it: the output step's error (75 for a read-only file, ...)
-// when not. A name that does not resolve, a file that does not exist, and a pipe, folder or
-// device are left to that step.
-void probeWritable(const Text& name);
-
-// True when the file system object behind handle is the same as the one at hostPath.
-bool sameFile(const OpenFile& file, const std::string& hostPath);
+// Opens an existing regular file at a name's host path for writing without emptying it, to
+// learn now whether its output step will be able to write it: the output step's error (75 for
+// a read-only file, ...) when not. A file that does not exist, and a pipe, folder or device,
+// are left to that step.
+void probeWritable(const Text& name, const std::string& hostPath);
 
 }  // namespace quill

@@ -49,4 +49,10 @@ void noteErrorFile(RunError& error, const std::string& fileName, const std::stri
     error.hostPath = std::string(here) + "/" + hostPath;
 }
 
+void raiseNamedError(int number, const std::string& fileName, const std::string& hostPath) {
+  RunError error(number, errorMessage(number));
+  noteErrorFile(error, fileName, hostPath);
+  throw error;
+}
+
 }  // namespace quill

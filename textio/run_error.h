@@ -23,6 +23,10 @@ const char* errorMessage(int number);
 // Throws the run-time error with this number and its table message.
 [[noreturn]] void raiseError(int number);
 
+// Throws the run-time error with this number, naming the file (see noteErrorFile).
+[[noreturn]] void raiseNamedError(int number, const std::string& fileName,
+                                  const std::string& hostPath);
+
 // Names the file of an error that names none yet; an error that names one keeps it.
 void noteErrorFile(RunError& error, const std::string& fileName, const std::string& hostPath);
 

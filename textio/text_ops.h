@@ -12,6 +12,11 @@ constexpr int kMaxTextLength = 32767;
 
 enum class Order { Less, Equal, Greater };
 
+// True for the control bytes 0 to 31 and 127, which a terminal acts on instead of showing.
+inline bool isControlByte(char c) {
+  return static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) == 127;
+}
+
 // The first n bytes of s (all of s when n reaches its length); error 5 for n below 0.
 Text leftText(const Text& s, int n);
 // The last n bytes of s; error 5 for n below 0.
