@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "console/redirected_stream.h"
 #include "console/terminal_session.h"
 #include "textio/number_text.h"
@@ -16,6 +19,12 @@ bool isNullDevice(int fd) {
   struct stat out, null;
   return fstat(fd, &out) == 0 && S_ISCHR(out.st_mode) && stat("/dev/null", &null) == 0 &&
          out.st_rdev == null.st_rdev;
+}
+
+// A terminal that cannot place a cursor gets the stream instead of a painted screen.
+bool cursorlessTerminal() {
+  const char* term = std::getenv("TERM");
+  return term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
 }
 
 // A redirected console keeps only its stream: nothing ever shows its cells.
@@ -33,8 +42,11 @@ void writeItem(Console& console, const Text& text) {
 
 void openConsole(Console& console, bool quiet) {
   signal(SIGPIPE, SIG_IGN);  // a closed pipe on standard output must not end the run
+  const bool terminal = isatty(console.outputFd);
+  console.streamGlyphs = terminal && cursorlessTerminal();
   console.kind = quiet                            ? ConsoleKind::Discard
-                 : isatty(console.outputFd)       ? ConsoleKind::Terminal
+                 : console.streamGlyphs           ? ConsoleKind::Stream
+                 : terminal                       ? ConsoleKind::Terminal
                  : isNullDevice(console.outputFd) ? ConsoleKind::Discard
                                                   : ConsoleKind::Stream;
   if (console.kind == ConsoleKind::Terminal) startTerminalSession(console);
@@ -63,6 +75,13 @@ void releaseFrames(Console& console) {
 void showNow(Console& console) {
   if (console.kind == ConsoleKind::Terminal) paintFrameNow(console);
   flushOutput(console);
+}
+
+void showWhileWaiting(Console& console, int inputFd) {
+  if (console.kind == ConsoleKind::Terminal)
+    showWhileWaitingFor(console, inputFd);
+  else
+    flushOutput(console);
 }
 
 void clearScreen(Console& console) {

@@ -14,7 +14,8 @@ namespace quill {
 enum class ConsoleKind {
   Model,     // cells only: nothing leaves the process (tests)
   Terminal,  // the model painted onto the terminal at about 30 frames a second
-  Stream,    // standard output redirected: the text with CR LF line ends
+  Stream,    // standard output redirected, or a terminal without cursor control (TERM=dumb
+             // or none): the text with CR LF line ends
   Discard,   // nothing to show (the null device, or quiet): nothing is built
 };
 
@@ -29,9 +30,11 @@ struct Console {
   bool outputFailed = false;  // a failed write to standard output stops further writes
   int outputFd = 1;           // standard output; tests point it elsewhere
   int holding = 0;  // above 0 while a group of writes is to reach the terminal as one frame
+  bool streamGlyphs = false;  // the stream goes to a terminal that cannot place a cursor
 };
 
-// Terminal when outputFd is one, Discard for the null device or when quiet, else Stream.
+// Terminal when outputFd is one that can place a cursor, Discard for the null device or when
+// quiet, else Stream.
 // Sets up frames and the restore on Ctrl-C on a terminal.
 void openConsole(Console& console, bool quiet = false);
 // Paints the last frame or writes what is pending; resets the terminal's attributes.
@@ -53,6 +56,8 @@ void releaseFrames(Console& console);
 
 // Brings the terminal or the stream up to date at once, before the program waits for input.
 void showNow(Console& console);
+// The same before a wait on an input descriptor; a terminal is kept painted while it lasts.
+void showWhileWaiting(Console& console, int inputFd);
 
 void clearScreen(Console& console);
 void setColour(Console& console, int foreground, int background);

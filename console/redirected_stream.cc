@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/cp437_glyphs.h"
+
 namespace quill {
 
 namespace {
@@ -18,6 +20,19 @@ constexpr std::array<unsigned char, 256> kStreamByte = [] {
     table[static_cast<size_t>(b)] = b < 32 ? '?' : static_cast<unsigned char>(b);
   return table;
 }();
+
+// The stream on a terminal: control bytes as "?", bytes from 127 up as their CP437 glyphs, so
+// that no byte reaches the terminal raw.
+void copyAsGlyphs(Console& console, const unsigned char* in, size_t n) {
+  for (size_t k = 0; k < n; ++k) {
+    if (in[k] < 127) {
+      *outputRoom(console, 1) = static_cast<char>(kStreamByte[in[k]]);
+    } else {
+      const std::string& glyph = cp437Utf8(in[k]);
+      std::memcpy(outputRoom(console, glyph.size()), glyph.data(), glyph.size());
+    }
+  }
+}
 
 }  // namespace
 
@@ -60,15 +75,19 @@ void streamItem(Console& console, const char* data, size_t size) {
   for (size_t i = 0; i < size;) {
     if (console.streamColumn > kScreenColumns) streamEndLine(console);
     size_t n = std::min(size - i, static_cast<size_t>(kScreenColumns + 1 - console.streamColumn));
-    char* out = outputRoom(console, n);
     const unsigned char* in = reinterpret_cast<const unsigned char*>(data + i);
+    console.streamColumn += static_cast<int>(n);
+    i += n;
+    if (console.streamGlyphs) {
+      copyAsGlyphs(console, in, n);
+      continue;
+    }
+    char* out = outputRoom(console, n);
     bool control = false;
     for (size_t k = 0; k < n; ++k) control |= in[k] < 32;
     std::memcpy(out, in, n);
     if (control)
       for (size_t k = 0; k < n; ++k) out[k] = static_cast<char>(kStreamByte[in[k]]);
-    console.streamColumn += static_cast<int>(n);
-    i += n;
   }
 }
 

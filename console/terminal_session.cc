@@ -1,9 +1,15 @@
 #include "console/terminal_session.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/time.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -13,34 +19,89 @@ namespace quill {
 
 namespace {
 
+// Set by the handlers, acted on by the painter at its next frame.
 volatile sig_atomic_t framePending = 0;
+volatile sig_atomic_t windowChanged = 0;
+volatile sig_atomic_t resumed = 0;
+volatile sig_atomic_t carryDelivered = 0;  // the suspend handler wrote the painter's carry
 
-// What Ctrl-C writes before the program dies: attributes off, cursor shown and placed where
-// the last frame left it. Two slots, so the handler never sees one half-written.
-char restoreText[2][48];
+// quill's own descriptor on the terminal, opened on its device name so that its non-blocking
+// mode is not shared with the shell through standard output; -1 when it could not be opened,
+// and frames then go to standard output with blocking writes.
+int linkFd = -1;
+int outputFd = STDOUT_FILENO;
+
+// The terminal modes found at the start (or at the last resume), while echo is switched off.
+termios savedModes;
+volatile sig_atomic_t modesTaken = 0;
+
+// What a signal writes before the program dies or stops: the rest of a frame's cut piece,
+// attributes off, cursor shown and placed where the last frame left it. Two slots, so the
+// handler never sees one half-written.
+char restoreText[2][192];
 volatile sig_atomic_t restoreLength[2] = {0, 0};
 volatile sig_atomic_t restoreSlot = 0;
 
-void onFrameTimer(int) { framePending = 1; }
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct sigaction previousAction[NSIG];
+bool handlersSet = false;
 
-void onInterrupt(int sig) {
-  int slot = restoreSlot;
-  if (restoreLength[slot] > 0) {
-    ssize_t ignored =
-        write(STDOUT_FILENO, restoreText[slot], static_cast<size_t>(restoreLength[slot]));
-    (void)ignored;
-  }
-  signal(sig, SIG_DFL);
-  raise(sig);
+// The signals whose handlers write to the terminal; held back while a frame is made and sent.
+sigset_t guardedSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kEndingSignals) sigaddset(&set, sig);
+  sigaddset(&set, SIGTSTP);
+  return set;
 }
 
-void noteRestorePoint(const CellScreen& screen) {
-  int slot = 1 - restoreSlot;
-  int column = screen.column > kScreenColumns ? kScreenColumns : screen.column;
-  int n = std::snprintf(restoreText[slot], sizeof restoreText[slot], "\x1b[0m\x1b[?25h\x1b[%d;%dH",
-                        screen.row, column);
-  restoreLength[slot] = n;
-  restoreSlot = slot;
+struct SignalGuard {
+  sigset_t previous;
+  SignalGuard() {
+    sigset_t set = guardedSignals();
+    sigprocmask(SIG_BLOCK, &set, &previous);
+  }
+  ~SignalGuard() { sigprocmask(SIG_SETMASK, &previous, nullptr); }
+};
+
+// Writes all of a text from a handler: on quill's own descriptor it waits at most about a second
+// for a terminal that does not take it.
+void writeFromHandler(const char* data, size_t size) {
+  const int fd = linkFd >= 0 ? linkFd : outputFd;
+  for (int waits = 0; size > 0 && waits < 10;) {
+    ssize_t n = write(fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<size_t>(n);
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd ready{fd, POLLOUT, 0};
+      poll(&ready, 1, 100);
+      ++waits;
+    } else if (!(n < 0 && errno == EINTR)) {
+      return;
+    }
+  }
+}
+
+// Async-signal-safe: the terminal as the user had it.
+void giveBackTerminal() {
+  int slot = restoreSlot;
+  if (restoreLength[slot] > 0)
+    writeFromHandler(restoreText[slot], static_cast<size_t>(restoreLength[slot]));
+  if (modesTaken) {
+    tcsetattr(outputFd, TCSANOW, &savedModes);
+    modesTaken = 0;
+  }
+}
+
+void onFrameTimer(int) { framePending = 1; }
+void onWindowChange(int) { windowChanged = 1; }
+void onResume(int) { resumed = 1; }
+
+void onEndingSignal(int sig) {
+  giveBackTerminal();
+  signal(sig, SIG_DFL);
+  raise(sig);  // delivered, with the default action, when the handler returns
 }
 
 void setHandler(int sig, void (*handler)(int)) {
@@ -52,6 +113,39 @@ void setHandler(int sig, void (*handler)(int)) {
   sigaction(sig, &action, nullptr);
 }
 
+// Ctrl-Z: the terminal given back, then the stop itself; on the way out again the painter is
+// told to take the terminal and paint everything.
+void onSuspend(int) {
+  const int savedErrno = errno;
+  giveBackTerminal();
+  carryDelivered = 1;
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);  // stops here until SIGCONT (a group without a shell does not stop at all)
+  setHandler(SIGTSTP, onSuspend);
+  resumed = 1;
+  errno = savedErrno;
+}
+
+void noteRestorePoint(const TerminalPainter& painter, const CellScreen& screen,
+                      const std::string& carry) {
+  int slot = 1 - restoreSlot;
+  const auto [row, column] = windowCursor(painter, screen);
+  char tail[48];
+  int n = std::snprintf(tail, sizeof tail, "\x1b[0m\x1b[?25h\x1b[%d;%dH", row, column);
+  size_t length = 0;
+  if (carry.size() + static_cast<size_t>(n) <= sizeof restoreText[slot]) {
+    std::memcpy(restoreText[slot], carry.data(), carry.size());
+    length = carry.size();
+  }
+  std::memcpy(restoreText[slot] + length, tail, static_cast<size_t>(n));
+  restoreLength[slot] = static_cast<sig_atomic_t>(length + static_cast<size_t>(n));
+  restoreSlot = slot;
+}
+
 void setFrameTimer(long microseconds) {
   itimerval timer{};
   timer.it_interval.tv_usec = microseconds;
@@ -59,38 +153,161 @@ void setFrameTimer(long microseconds) {
   setitimer(ITIMER_REAL, &timer, nullptr);
 }
 
+void readWindowSize(TerminalPainter& painter) {
+  winsize size{};
+  if (ioctl(outputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    painter.windowRows = size.ws_row;
+    painter.windowColumns = size.ws_col;
+  } else {
+    painter.windowRows = kScreenRows;
+    painter.windowColumns = kScreenColumns;
+  }
+}
+
+// Keys typed during the run are not echoed into the picture. A run in the background leaves
+// the modes alone: changing them would stop it (SIGTTOU), and the keys are not its own.
+void takeTerminal() {
+  if (modesTaken || tcgetpgrp(outputFd) != getpgrp()) return;
+  termios modes;
+  if (tcgetattr(outputFd, &modes) != 0) return;
+  savedModes = modes;
+  modes.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL));
+  if (tcsetattr(outputFd, TCSANOW, &modes) == 0) modesTaken = 1;
+}
+
+int openOwnLink(int fd) {
+  const char* name = ttyname(fd);
+  if (!name) return -1;
+  int own = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  struct stat a, b;
+  if (own >= 0 && (fstat(own, &a) != 0 || fstat(fd, &b) != 0 || a.st_rdev != b.st_rdev)) {
+    close(own);  // the name leads to another terminal
+    own = -1;
+  }
+  return own;
+}
+
+// Acts on what the handlers noted; true when the current frame must be given up for a new one.
+bool applySignals(Console& console) {
+  TerminalPainter& painter = console.painter;
+  bool repaint = false;
+  if (carryDelivered) {
+    carryDelivered = 0;
+    painter.carry.clear();
+  }
+  if (resumed) {
+    resumed = 0;
+    takeTerminal();
+    readWindowSize(painter);  // the window may have changed while the program was stopped
+    repaint = true;
+  }
+  if (windowChanged) {
+    windowChanged = 0;
+    readWindowSize(painter);
+    repaint = true;
+  }
+  if (repaint) repaintEverything(painter);
+  return repaint;
+}
+
+// Writes a frame; with `wait`, until the terminal has taken it all, else as much as it takes
+// now. Signals are held back except while waiting, with the restore text up to date.
+void sendFrame(Console& console, bool wait) {
+  framePending = 0;
+  if (console.outputFailed) return;
+  SignalGuard guard;
+  applySignals(console);
+  TerminalPainter& painter = console.painter;
+  std::string frame = paintFrame(painter, console.screen);
+  const int fd = linkFd >= 0 ? linkFd : outputFd;
+  size_t sent = 0;
+  while (sent < frame.size()) {
+    ssize_t n = write(fd, frame.data() + sent, frame.size() - sent);
+    if (n > 0) {
+      sent += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (!(n < 0 && errno == EAGAIN)) {
+      console.outputFailed = true;  // the screen is not a file: losing it never stops the run
+      return;
+    }
+    if (!wait) break;
+    noteRestorePoint(painter, console.screen, cutRemainder(painter, frame, sent));
+    sigset_t none;
+    sigemptyset(&none);
+    pollfd ready{fd, POLLOUT, 0};
+    ppoll(&ready, 1, nullptr, &none);  // the only place a guarded signal can arrive
+    if (carryDelivered) break;         // a suspend finished the cut piece: paint anew
+  }
+  frameCut(painter, frame, sent);
+  if (carryDelivered) {
+    carryDelivered = 0;
+    painter.carry.clear();
+  }
+  noteRestorePoint(painter, console.screen, painter.carry);
+}
+
 }  // namespace
 
 void startTerminalSession(Console& console) {
+  outputFd = console.outputFd;
+  if (linkFd < 0) linkFd = openOwnLink(outputFd);
   setHandler(SIGALRM, onFrameTimer);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    struct sigaction previous;
+  setHandler(SIGWINCH, onWindowChange);
+  setHandler(SIGCONT, onResume);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) {
+    sigaction(sig, nullptr, &previousAction[sig]);
     // A signal the caller chose to ignore (a job started with nohup) stays ignored.
-    if (sigaction(sig, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-    setHandler(sig, onInterrupt);
+    if (previousAction[sig].sa_handler == SIG_IGN) continue;
+    setHandler(sig, sig == SIGTSTP ? onSuspend : onEndingSignal);
   }
-  noteRestorePoint(console.screen);
+  handlersSet = true;
+  {
+    SignalGuard guard;
+    readWindowSize(console.painter);
+    takeTerminal();
+    noteRestorePoint(console.painter, console.screen, console.painter.carry);
+  }
   setFrameTimer(33000);
 }
 
 void endTerminalSession(Console& console) {
   setFrameTimer(0);
-  paintFrameNow(console);
+  do sendFrame(console, true);
+  while (!console.outputFailed && (painterBehind(console.painter) || resumed || windowChanged));
+  SignalGuard guard;
   const char reset[] = "\x1b[0m\x1b[?25h";
-  std::memcpy(outputRoom(console, sizeof reset - 1), reset, sizeof reset - 1);
+  writeOutput(console, reset, sizeof reset - 1);
+  if (modesTaken) {
+    tcsetattr(outputFd, TCSANOW, &savedModes);
+    modesTaken = 0;
+  }
+  restoreLength[0] = 0;
+  restoreLength[1] = 0;
+  if (handlersSet) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP})
+      sigaction(sig, &previousAction[sig], nullptr);
+    handlersSet = false;
+  }
 }
 
-void paintFrameNow(Console& console) {
-  framePending = 0;
-  std::string frame = paintFrame(console.painter, console.screen);
-  if (frame.empty()) return;
-  writeOutput(console, frame.data(), frame.size());
-  noteRestorePoint(console.screen);
-}
+void paintFrameNow(Console& console) { sendFrame(console, false); }
 
 void paintIfDue(Console& console) {
   if (console.kind == ConsoleKind::Terminal && framePending && console.holding == 0)
     paintFrameNow(console);
+}
+
+void showWhileWaitingFor(Console& console, int inputFd) {
+  for (;;) {
+    sendFrame(console, false);
+    pollfd ready[2] = {{inputFd, POLLIN, 0}, {linkFd, POLLOUT, 0}};
+    const bool behind = linkFd >= 0 && !console.outputFailed && painterBehind(console.painter);
+    int n = poll(ready, behind ? 2 : 1, -1);
+    if (n > 0 && ready[0].revents != 0) return;
+    if (n < 0 && errno != EINTR) return;
+  }
 }
 
 bool terminalFrameDue() { return framePending != 0; }

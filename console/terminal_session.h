@@ -1,19 +1,23 @@
 #pragma once
-// The console on a terminal: frames at about 30 a second, and the terminal given back on a
-// signal that ends the program.
+// The console on a terminal: frames at about 30 a second that never hold up the count, the
+// window's size, keyboard echo off, and the terminal given back on every way out: the end,
+// Ctrl-C, TERM, HUP, QUIT and Ctrl-Z (taken again, and repainted, on the way back).
 
 #include "console/console.h"
 
 namespace quill {
 
-// Starts the frame timer and the handlers that restore the terminal on Ctrl-C, TERM, HUP, QUIT.
+// Starts the frame timer and the signal handlers, reads the window size, switches echo off.
 void startTerminalSession(Console& console);
-// Stops the timer, paints the last frame and queues the attribute reset.
+// Stops the timer, paints the last frame waiting until the terminal has taken it all, resets
+// the attributes and gives back the terminal's modes and the signals' handlers.
 void endTerminalSession(Console& console);
-// Paints the cells that changed since the last frame.
+// Sends what the terminal lacks, as much as it takes without waiting.
 void paintFrameNow(Console& console);
 // After a write to the model: paints a frame when one is due and none is held back.
 void paintIfDue(Console& console);
+// Keeps the terminal painted until the input descriptor has something to read.
+void showWhileWaitingFor(Console& console, int inputFd);
 // True when the frame timer has asked for a frame.
 bool terminalFrameDue();
 

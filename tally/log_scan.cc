@@ -31,9 +31,9 @@ void scanRecords(FileTable& files, Console& console, ProgressDisplay& display,
   TransferRecord record;
   Text key;
   for (;;) {
-    if (inputWouldWait(files, kInputHandle)) {  // a slow pipe: show what is counted so far
-      catchUpProgress(display, console);
-      showNow(console);
+    if (int waitOn = inputWaitDescriptor(files, kInputHandle); waitOn >= 0) {
+      catchUpProgress(display, console);  // a slow pipe: show what is counted so far
+      showWhileWaiting(console, waitOn);
     }
     if (atEnd(files, kInputHandle)) return;
     ++report.records;

@@ -277,11 +277,11 @@ void writeBytes(FileTable& files, int handle, const char* data, size_t size) {
   }
 }
 
-bool inputWouldWait(FileTable& files, int handle) {
+int inputWaitDescriptor(FileTable& files, int handle) {
   OpenFile& file = readHandle(files, handle);
-  if (file.pos < file.len || file.endOfData || file.readLimit >= 0) return false;
+  if (file.pos < file.len || file.endOfData || file.readLimit >= 0) return -1;
   pollfd ready{file.fd, POLLIN, 0};
-  return poll(&ready, 1, 0) == 0;
+  return poll(&ready, 1, 0) == 0 ? file.fd : -1;
 }
 
 bool refillBuffer(OpenFile& file) {

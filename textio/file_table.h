@@ -75,9 +75,10 @@ inline int peekByte(OpenFile& file) {
 }
 inline void skipByte(OpenFile& file) { ++file.pos; }
 
-// True when the next read of a handle open for read would wait for data (a pipe or FIFO
-// whose writer is slow): the buffer is drained and the descriptor has nothing ready.
-bool inputWouldWait(FileTable& files, int handle);
+// When the next read of a handle open for read would wait for data (a pipe or FIFO whose
+// writer is slow: the buffer is drained and the descriptor has nothing ready), the descriptor
+// it would wait on; else -1.
+int inputWaitDescriptor(FileTable& files, int handle);
 
 // What reading a handle open for read found out about its file, for the warnings.
 struct ReadNotes {
