@@ -166,8 +166,7 @@ void expectTerminalShowsModel(const MiniTerminal& term, const CellScreen& screen
     }
   EXPECT_TRUE(term.cursorShown) << label;
   EXPECT_EQ(term.row, std::min(screen.row, std::min(term.rows, kScreenRows))) << label;
-  EXPECT_EQ(term.column, std::min(screen.column, std::min(term.columns, kScreenColumns)))
-      << label;
+  EXPECT_EQ(term.column, std::min(screen.column, std::min(term.columns, kScreenColumns))) << label;
 }
 
 // A model with a different glyph and colour in every cell (control bytes and 255 among them).
@@ -176,8 +175,8 @@ CellScreen patternScreen(int seed) {
   for (int r = 1; r <= kScreenRows; ++r)
     for (int c = 1; c <= kScreenColumns; ++c) {
       int n = (r * 31 + c * 7 + seed) & 255;
-      screen.at(r, c) = Cell{static_cast<unsigned char>(n),
-                             static_cast<unsigned char>((n * 5 + seed) & 255)};
+      screen.at(r, c) =
+          Cell{static_cast<unsigned char>(n), static_cast<unsigned char>((n * 5 + seed) & 255)};
     }
   return screen;
 }
@@ -185,8 +184,8 @@ CellScreen patternScreen(int seed) {
 // In any window the painter shows the window's part of the model, never writing outside it
 // or making it wrap or scroll, and puts the cursor inside it.
 TEST(TerminalPainterTest, PaintsTheWindowsPartOfTheModel) {
-  const std::pair<int, int> windows[] = {{25, 80}, {24, 80}, {20, 60}, {10, 40}, {43, 132},
-                                         {30, 100}, {1, 1}};
+  const std::pair<int, int> windows[] = {{25, 80},  {24, 80},  {20, 60}, {10, 40},
+                                         {43, 132}, {30, 100}, {1, 1}};
   for (auto [rows, columns] : windows) {
     const std::string label = std::to_string(columns) + "x" + std::to_string(rows);
     TerminalPainter painter;

@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -52,15 +56,16 @@ struct PaneCell {
   int background = -1;
   bool blink = false;
 };
+using Pane = std::vector<std::vector<PaneCell>>;
 
 // Reads tmux's capture (glyphs with SGR sequences) back into PC characters and colours.
-std::vector<std::vector<PaneCell>> parseCapture(const std::string& capture) {
+Pane parseCapture(const std::string& capture, int rows, int columns) {
   static const int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   std::map<char32_t, unsigned char> byteOf;
   for (int b = 255; b >= 1; --b)
     byteOf[cp437CodePoint(static_cast<unsigned char>(b))] = static_cast<unsigned char>(b);
   byteOf[U' '] = ' ';
-  std::vector<std::vector<PaneCell>> rows;
+  Pane pane;
   PaneCell pen;
   std::istringstream lines(capture);
   for (std::string line; std::getline(lines, line);) {
@@ -94,49 +99,85 @@ std::vector<std::vector<PaneCell>> parseCapture(const std::string& capture) {
       cell.character = byteOf.count(cp) ? byteOf[cp] : '?';
       row.push_back(cell);
     }
-    row.resize(80);
-    rows.push_back(row);
+    row.resize(static_cast<size_t>(columns));
+    pane.push_back(row);
   }
-  rows.resize(25, std::vector<PaneCell>(80));
-  return rows;
+  pane.resize(static_cast<size_t>(rows), std::vector<PaneCell>(static_cast<size_t>(columns)));
+  return pane;
 }
 
-class TerminalRun : public ::testing::TestWithParam<std::string> {};
+// A tmux server of the test's own, killed with its panes when the test ends.
+struct Tmux {
+  std::string command;
+  explicit Tmux(const std::string& name)
+      : command("tmux -L quill-test-" + std::to_string(getpid()) + "-" + name + " -f /dev/null ") {}
+  ~Tmux() { std::system((command + "kill-server 2> /dev/null").c_str()); }
+  int run(const std::string& args) const { return std::system((command + args).c_str()); }
+  std::string output(const std::string& args) const { return shellOutput(command + args); }
+  // A detached session of one pane of that size running a shell command line.
+  bool start(int columns, int rows, const std::string& line) const {
+    return run("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
+               " \"" + line + "\"") == 0;
+  }
+  bool waitFor(const std::string& channel) const {
+    return std::system(("timeout 30 " + command + "wait-for " + channel).c_str()) == 0;
+  }
+  bool keys(const std::string& args) const { return run("send-keys " + args) == 0; }
+  std::string text() const { return output("capture-pane -p"); }
+  // Waits at most 30 seconds until the pane's text holds the text.
+  bool waitForText(const std::string& wanted) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (text().find(wanted) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+  // Resizes the window and waits (at most 30 seconds) until the pane's terminal has the size,
+  // so that the program in it has been told.
+  bool resize(int columns, int rows) const {
+    if (run("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows)) != 0)
+      return false;
+    std::string tty = output("display -p '#{pane_tty}'");
+    int fd = open(tty.substr(0, tty.size() - 1).c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    winsize size{};
+    while ((ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col != columns || size.ws_row != rows) &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    close(fd);
+    return size.ws_col == columns && size.ws_row == rows;
+  }
+};
 
-// The pane after the run holds the cell model's characters and colours, and the cursor.
-TEST_P(TerminalRun, PaneMatchesTheGoldenScreen) {
-  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
-  const std::string caseDir = std::string(QUILL_GOLDEN_DIR) + "/" + GetParam();
-  ScratchDir scratch;
-  copyFiles(caseDir + "/board", scratch.path);
-  const std::string tmux =
-      "tmux -L quill-test-" + std::to_string(getpid()) + "-" + GetParam() + " -f /dev/null ";
+// The shell line that runs quill in dir, notes its status and says "done" to the test.
+std::string quillLine(const Tmux& tmux, const std::string& dir, const std::string& before = "") {
   // Standard error goes to a file: on a terminal its lines would follow the screen.
-  std::string script = "cd '" + scratch.path +
-                       "' && '" QUILL_BINARY "' 2> /dev/null; echo \\$? > '" + scratch.path +
-                       "/.status'; " + tmux + "wait-for -S done; sleep 60";
-  ASSERT_EQ(std::system((tmux + "new-session -d -x 80 -y 25 \"" + script + "\"").c_str()), 0);
-  struct KillServer {
-    std::string tmux;
-    ~KillServer() { std::system((tmux + "kill-server 2> /dev/null").c_str()); }
-  } killServer{tmux};
-  ASSERT_EQ(std::system(("timeout 30 " + tmux + "wait-for done").c_str()), 0);
-  std::string capture = shellOutput(tmux + "capture-pane -p -e -N");
-  std::string cursor = shellOutput(tmux + "display -p '#{cursor_y} #{cursor_x}'");
+  return before + "cd '" + dir + "' && '" QUILL_BINARY "' 2> /dev/null; echo \\$? > '" + dir +
+         "/.status'; " + tmux.command + "wait-for -S done; sleep 60";
+}
 
+// The pane holds the window's part of the golden screen: every visible cell's character and
+// colours, blanks beyond the 80x25 screen, the cursor inside the window.
+void expectPaneShowsGolden(const Tmux& tmux, const std::string& caseDir, int columns, int rows) {
+  auto pane = parseCapture(tmux.output("capture-pane -p -e -N"), rows, columns);
   std::istringstream golden(readFile(caseDir + "/screen.txt"));
   std::vector<std::string> glyphRows(25), attrRows(25);
   for (auto& r : glyphRows) std::getline(golden, r);
   for (auto& r : attrRows) std::getline(golden, r);
   std::string cursorLine;
   std::getline(golden, cursorLine);
-  auto pane = parseCapture(capture);
-  for (int r = 0; r < 25; ++r) {
-    std::string expectedGlyphs = glyphRows[static_cast<size_t>(r)];
+  for (int r = 0; r < rows; ++r) {
+    std::string expectedGlyphs = r < 25 ? glyphRows[static_cast<size_t>(r)] : "";
     size_t at = 0;
-    for (int c = 0; c < 80; ++c) {
-      char32_t cp = nextCodePoint(expectedGlyphs, at);
+    for (int c = 0; c < columns; ++c) {
       const PaneCell& cell = pane[static_cast<size_t>(r)][static_cast<size_t>(c)];
+      if (r >= 25 || c >= 80) {
+        ASSERT_EQ(cell.character, ' ') << "row " << r + 1 << " col " << c + 1;
+        continue;
+      }
+      char32_t cp = nextCodePoint(expectedGlyphs, at);
       ASSERT_EQ(static_cast<std::uint32_t>(cp437CodePoint(cell.character)),
                 static_cast<std::uint32_t>(cp))
           << "row " << r + 1 << " col " << c + 1;
@@ -150,58 +191,268 @@ TEST_P(TerminalRun, PaneMatchesTheGoldenScreen) {
   }
   int row, column;
   std::sscanf(cursorLine.c_str(), "cursor %d %d", &row, &column);
-  EXPECT_EQ(cursor,
-            std::to_string(row - 1) + " " + std::to_string(std::min(column, 80) - 1) + "\n");
+  EXPECT_EQ(tmux.output("display -p '#{cursor_y} #{cursor_x} #{cursor_flag}'"),
+            std::to_string(std::min(row, rows) - 1) + " " +
+                std::to_string(std::min({column, 80, columns}) - 1) + " 1\n");
+}
+
+struct Window {
+  int columns, rows;
+};
+void PrintTo(const Window& w, std::ostream* out) { *out << w.columns << "x" << w.rows; }
+
+class TerminalRun : public ::testing::TestWithParam<std::tuple<std::string, Window>> {};
+
+// In a window of any size the pane after the run holds the window's part of the golden
+// screen, and nothing ever scrolled.
+TEST_P(TerminalRun, PaneShowsTheGoldenScreen) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  const auto& [board, window] = GetParam();
+  const std::string caseDir = std::string(QUILL_GOLDEN_DIR) + "/" + board;
+  ScratchDir scratch;
+  copyFiles(caseDir + "/board", scratch.path);
+  Tmux tmux(board + std::to_string(window.columns) + "x" + std::to_string(window.rows));
+  ASSERT_TRUE(tmux.start(window.columns, window.rows, quillLine(tmux, scratch.path)));
+  ASSERT_TRUE(tmux.waitFor("done"));
+  expectPaneShowsGolden(tmux, caseDir, window.columns, window.rows);
+  EXPECT_EQ(tmux.output("display -p '#{history_size}'"), "0\n");
   EXPECT_EQ(readFile(caseDir + "/status.txt"), readFile(scratch.path + "/.status"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, TerminalRun,
-                         ::testing::Values("river_city", "odd_parameters", "missing_parameter_file",
-                                           "downloads_blank_line"),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(
+    Boards, TerminalRun,
+    ::testing::Combine(::testing::Values("river_city", "odd_parameters", "missing_parameter_file",
+                                         "downloads_blank_line"),
+                       ::testing::Values(Window{80, 25}, Window{80, 24}, Window{100, 30},
+                                         Window{60, 20}, Window{40, 10}, Window{132, 43})),
+    [](const auto& info) {
+      const Window& w = std::get<1>(info.param);
+      return std::get<0>(info.param) + "_" + std::to_string(w.columns) + "x" +
+             std::to_string(w.rows);
+    });
 
-// A child running quill in dir on a new pseudo-terminal; killed if it is still running when
-// the test ends.
+// The river_city board with its upload log a FIFO that the test writes, line by line.
+struct FifoBoard {
+  ScratchDir scratch;
+  std::vector<std::string> lines;  // the upload log's records, each with its CR LF
+  int log = -1;
+  std::string caseDir = std::string(QUILL_GOLDEN_DIR) + "/river_city";
+  FifoBoard() {
+    copyFiles(caseDir + "/board", scratch.path);
+    std::string up = readFile(scratch.file("UPLOAD.WHO"));
+    for (size_t at = 0; at < up.size();) {
+      size_t end = up.find('\n', at);
+      end = end == std::string::npos ? up.size() : end + 1;
+      lines.push_back(up.substr(at, end - at));
+      at = end;
+    }
+    std::filesystem::remove(scratch.file("UPLOAD.WHO"));
+    mkfifo(scratch.file("UPLOAD.WHO").c_str(), 0600);
+  }
+  ~FifoBoard() { closeLog(); }
+  bool open() { return (log = openFifoForWriting(scratch.file("UPLOAD.WHO"))) >= 0; }
+  // Writes records [from, to) of the log.
+  bool write(size_t from, size_t to) {
+    for (size_t i = from; i < to && i < lines.size(); ++i)
+      if (::write(log, lines[i].data(), lines[i].size()) != static_cast<ssize_t>(lines[i].size()))
+        return false;
+    return true;
+  }
+  void closeLog() {
+    if (log >= 0) close(log);
+    log = -1;
+  }
+  std::string status() const { return readFile(scratch.file(".status")); }
+};
+
+// Shrunk and grown back in the middle of a pass: the final pane is the whole golden screen,
+// with no cell left over from the small window.
+TEST(TerminalWindowTest, ResizedMidRunEndsOnTheWholeScreen) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  FifoBoard board;
+  Tmux tmux("resize");
+  ASSERT_TRUE(tmux.start(80, 25, quillLine(tmux, board.scratch.path)));
+  ASSERT_TRUE(board.open());
+  ASSERT_TRUE(board.write(0, 3));
+  ASSERT_TRUE(tmux.waitForText("QMODEM.ZIP"));
+  ASSERT_TRUE(tmux.resize(70, 20));
+  ASSERT_TRUE(board.write(3, 8));
+  ASSERT_TRUE(tmux.waitForText("MAIL.ARC"));
+  ASSERT_TRUE(tmux.resize(80, 25));
+  ASSERT_TRUE(board.write(8, board.lines.size()));
+  board.closeLog();
+  ASSERT_TRUE(tmux.waitFor("done"));
+  expectPaneShowsGolden(tmux, board.caseDir, 80, 25);
+  EXPECT_EQ(board.status(), "0\n");
+}
+
+// Keys typed in the middle of a run, Enter among them, are not echoed: the final pane is the
+// golden screen and nothing scrolled.
+TEST(TerminalWindowTest, TypedKeysDoNotReachTheScreen) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  FifoBoard board;
+  Tmux tmux("keys");
+  ASSERT_TRUE(tmux.start(80, 25, quillLine(tmux, board.scratch.path)));
+  ASSERT_TRUE(board.open());
+  ASSERT_TRUE(board.write(0, 3));
+  ASSERT_TRUE(tmux.waitForText("QMODEM.ZIP"));
+  std::string enters;
+  for (int i = 0; i < 30; ++i) enters += " Enter";
+  ASSERT_TRUE(tmux.keys("-l 'typed keys'"));
+  ASSERT_TRUE(tmux.keys(enters));
+  ASSERT_TRUE(board.write(3, board.lines.size()));
+  board.closeLog();
+  ASSERT_TRUE(tmux.waitFor("done"));
+  expectPaneShowsGolden(tmux, board.caseDir, 80, 25);
+  EXPECT_EQ(tmux.output("display -p '#{history_size}'"), "0\n");
+}
+
+// Ctrl-Z in the middle of a run under an interactive shell: the shell's lines come in the
+// terminal's own colours with the cursor shown; after fg the whole screen is painted again.
+TEST(TerminalWindowTest, SuspendedAndResumed) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  FifoBoard board;
+  Tmux tmux("suspend");
+  ASSERT_TRUE(tmux.start(80, 25,
+                         "env -i PATH=/usr/bin:/bin TERM=screen PS1=PROMPT: "
+                         "bash --norc --noprofile -i"));
+  ASSERT_TRUE(tmux.waitForText("PROMPT:"));
+  ASSERT_TRUE(
+      tmux.keys("-l \"cd '" + board.scratch.path + "' && '" QUILL_BINARY "' 2> /dev/null\""));
+  ASSERT_TRUE(tmux.keys("Enter"));
+  ASSERT_TRUE(board.open());
+  ASSERT_TRUE(board.write(0, 3));
+  ASSERT_TRUE(tmux.waitForText("QMODEM.ZIP"));
+  ASSERT_TRUE(tmux.keys("C-z"));
+  ASSERT_TRUE(tmux.waitForText("Stopped"));
+  ASSERT_TRUE(tmux.waitForText("PROMPT:"));
+
+  auto pane = parseCapture(tmux.output("capture-pane -p -e -N"), 25, 80);
+  std::istringstream lines(tmux.text());
+  int stoppedRow = -1, row = 0;
+  for (std::string line; std::getline(lines, line); ++row)
+    if (line.find("Stopped") != std::string::npos) stoppedRow = row;
+  ASSERT_GE(stoppedRow, 0);
+  for (int r = stoppedRow; r < 25; ++r)  // the shell's line and the prompt after it
+    for (const PaneCell& cell : pane[static_cast<size_t>(r)]) {
+      if (cell.character == ' ') continue;
+      EXPECT_EQ(cell.foreground, -1) << "row " << r + 1;
+      EXPECT_EQ(cell.background, -1) << "row " << r + 1;
+      EXPECT_FALSE(cell.blink) << "row " << r + 1;
+    }
+  EXPECT_EQ(tmux.output("display -p '#{cursor_flag}'"), "1\n");
+
+  ASSERT_TRUE(tmux.keys("-l \"fg; " + tmux.command + "wait-for -S done; sleep 60\""));
+  ASSERT_TRUE(tmux.keys("Enter"));
+  ASSERT_TRUE(board.write(3, board.lines.size()));
+  board.closeLog();
+  ASSERT_TRUE(tmux.waitFor("done"));
+  expectPaneShowsGolden(tmux, board.caseDir, 80, 25);
+}
+
+// The terminal stopped by Ctrl-S before the run starts: the count goes on and every output is
+// written while the terminal takes nothing; only the last frame waits, and after Ctrl-Q the
+// pane is the golden screen.
+TEST(TerminalWindowTest, StoppedTerminalDoesNotHoldUpTheCount) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  const std::string caseDir = std::string(QUILL_GOLDEN_DIR) + "/river_city";
+  ScratchDir scratch;
+  copyFiles(caseDir + "/board", scratch.path);
+  Tmux tmux("stopped");
+  ASSERT_TRUE(tmux.start(80, 25, quillLine(tmux, scratch.path, tmux.command + "wait-for go; ")));
+  const std::string paneTty = tmux.output("display -p '#{pane_tty}'");
+  ASSERT_TRUE(tmux.keys("C-s"));
+  // The terminal has stopped once it takes nothing more (an invisible reset is the probe).
+  int probe = open(paneTty.substr(0, paneTty.size() - 1).c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+  ASSERT_GE(probe, 0);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (write(probe, "\x1b[0m", 4) > 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(errno, EAGAIN);
+  close(probe);
+  ASSERT_EQ(tmux.run("wait-for -S go"), 0);
+
+  const auto expected = folderContents(caseDir + "/expected");
+  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto outputsWritten = [&] {
+    for (const auto& [name, bytes] : expected)
+      if (!fileExists(scratch.file(name)) || readFile(scratch.file(name)) != bytes) return false;
+    return true;
+  };
+  while (!outputsWritten() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(outputsWritten());
+  EXPECT_FALSE(fileExists(scratch.file(".status")));  // the last frame waits for the terminal
+
+  ASSERT_TRUE(tmux.keys("C-q"));
+  ASSERT_TRUE(tmux.waitFor("done"));
+  expectPaneShowsGolden(tmux, caseDir, 80, 25);
+  EXPECT_EQ(readFile(scratch.file(".status")), "0\n");
+}
+
+// A child running quill in dir on a new pseudo-terminal of 80x25, with TERM set as given
+// (unset for nullptr); killed if it is still running when the test ends. The test holds a
+// descriptor of its own on the terminal, to read the terminal's modes.
 struct PtyRun {
   pid_t pid = -1;
   int master = -1;
+  int terminal = -1;
   std::string output;
-  explicit PtyRun(const std::string& dir) {
+  explicit PtyRun(const std::string& dir, const char* term = "xterm") {
     winsize size{25, 80, 0, 0};
     pid = forkpty(&master, nullptr, nullptr, &size);
     if (pid == 0) {
+      if (term)
+        setenv("TERM", term, 1);
+      else
+        unsetenv("TERM");
       if (chdir(dir.c_str()) == 0) execl(QUILL_BINARY, QUILL_BINARY, static_cast<char*>(nullptr));
       _exit(127);
     }
+    if (pid > 0) terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
   }
   ~PtyRun() {
     if (pid > 0) {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
+    if (terminal >= 0) close(terminal);
     if (master >= 0) close(master);
   }
-  // Reads what the terminal receives until the child closes it or until the text appears;
-  // false when neither happens within 30 seconds.
-  bool readUntil(const std::string& text) {
+  bool readSome(int milliseconds) {
     char buf[65536];
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (;;) {
-      if (!text.empty() && output.find(text) != std::string::npos) return true;
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0 || !readableWithin(master, static_cast<int>(left.count())))
-        return false;
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) return text.empty();
-      output.append(buf, static_cast<size_t>(n));
-    }
+    if (!readableWithin(master, milliseconds)) return false;
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n > 0) output.append(buf, static_cast<size_t>(n));
+    return n > 0;
   }
-  int wait() {
+  // Reads what the terminal receives until the text appears; false when it does not within
+  // 30 seconds.
+  bool readUntil(const std::string& text) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (output.find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      readSome(20);
+    }
+    return true;
+  }
+  // Reads until the child ends (at most 30 seconds), then what it left; its wait status, or
+  // -1 when it did not end.
+  int finish() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     int status = 0;
-    waitpid(pid, &status, 0);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) return -1;
+      readSome(20);
+    }
     pid = -1;
+    while (readSome(0)) {
+    }
     return status;
+  }
+  bool echoing() const {
+    termios modes{};
+    return tcgetattr(terminal, &modes) == 0 && (modes.c_lflag & ECHO) != 0;
   }
 };
 
@@ -212,8 +463,7 @@ TEST(TerminalSafetyTest, NoControlByteFromALogReachesTheTerminal) {
   copyFiles(std::string(QUILL_GOLDEN_DIR) + "/odd_parameters/board", scratch.path);
   PtyRun run(scratch.path);
   ASSERT_GT(run.pid, 0);
-  ASSERT_TRUE(run.readUntil(""));
-  int status = run.wait();
+  int status = run.finish();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   const std::string& out = run.output;
@@ -241,31 +491,79 @@ TEST(TerminalSafetyTest, NoControlByteFromALogReachesTheTerminal) {
   EXPECT_TRUE(out.ends_with("\x1b[0m\x1b[?25h"));    // the shell gets plain attributes back
 }
 
-// Ctrl-C in the middle of a pass: attributes off and cursor shown before the program dies.
-TEST(TerminalSafetyTest, InterruptRestoresTheTerminal) {
-  ScratchDir scratch;
-  writeFile(scratch.file("QUILL.DEF"), defFile());
-  writeFile(scratch.file("DOWN.WHO"), "");
-  ASSERT_EQ(mkfifo(scratch.file("UP.WHO").c_str(), 0600), 0);
-  PtyRun run(scratch.path);
-  ASSERT_GT(run.pid, 0);
-  int log = openFifoForWriting(scratch.file("UP.WHO"));
-  ASSERT_GE(log, 0);
-  struct CloseLog {
-    int fd;
-    ~CloseLog() { close(fd); }
-  } closeLog{log};
-  std::string record = logRecord("A.ZIP", "100", "ANN", "03-03-1992");
-  ASSERT_EQ(write(log, record.data(), record.size()), static_cast<ssize_t>(record.size()));
-  ASSERT_TRUE(run.readUntil("RECORD:"));  // the pass is showing its first record
-  kill(run.pid, SIGINT);
-  ASSERT_TRUE(run.readUntil(""));
-  int status = run.wait();
-  ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(WTERMSIG(status), SIGINT);
-  std::string tail = run.output.substr(run.output.rfind("\x1b[0m"));
-  EXPECT_TRUE(tail.starts_with("\x1b[0m\x1b[?25h\x1b[")) << tail;
-  EXPECT_TRUE(tail.ends_with("H")) << tail;
+// Echo is off while quill paints, and every way out gives the terminal back: the modes as
+// they were, attributes off and the cursor shown (placed where the last frame left it when a
+// signal ends the run in the middle of a pass).
+TEST(TerminalSafetyTest, EveryWayOutGivesTheTerminalBack) {
+  for (int sig : {0, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(sig == 0 ? std::string("the end of the run") : strsignal(sig));
+    ScratchDir scratch;
+    writeFile(scratch.file("QUILL.DEF"), defFile());
+    writeFile(scratch.file("DOWN.WHO"), "");
+    ASSERT_EQ(mkfifo(scratch.file("UP.WHO").c_str(), 0600), 0);
+    PtyRun run(scratch.path);
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(run.echoing());  // a new terminal echoes
+    int log = openFifoForWriting(scratch.file("UP.WHO"));
+    ASSERT_GE(log, 0);
+    struct CloseLog {
+      int fd;
+      ~CloseLog() {
+        if (fd >= 0) close(fd);
+      }
+    } closeLog{log};
+    std::string record = logRecord("A.ZIP", "100", "ANN", "03-03-1992");
+    ASSERT_EQ(write(log, record.data(), record.size()), static_cast<ssize_t>(record.size()));
+    ASSERT_TRUE(run.readUntil("RECORD:"));  // the pass is showing its first record
+    EXPECT_FALSE(run.echoing());
+    if (sig == 0) {
+      close(log);
+      closeLog.fd = -1;
+    } else {
+      kill(run.pid, sig);
+    }
+    int status = run.finish();
+    if (sig == 0) {
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+      EXPECT_TRUE(run.output.ends_with("\x1b[0m\x1b[?25h"));
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status));
+      EXPECT_EQ(WTERMSIG(status), sig);
+      std::string tail = run.output.substr(run.output.rfind("\x1b[0m"));
+      EXPECT_TRUE(tail.starts_with("\x1b[0m\x1b[?25h\x1b[")) << tail;
+      EXPECT_TRUE(tail.ends_with("H")) << tail;
+    }
+    EXPECT_TRUE(run.echoing());
+  }
+}
+
+// A terminal that cannot place a cursor (TERM=dumb, or no TERM) gets the redirected stream:
+// no escape sequence, control bytes as "?", the bytes from 127 up as their CP437 glyphs.
+TEST(TerminalSafetyTest, CursorlessTerminalGetsTheStream) {
+  for (const char* term : {"dumb", static_cast<const char*>(nullptr)}) {
+    for (std::string board : {"river_city", "odd_parameters"}) {
+      SCOPED_TRACE(board + (term ? " TERM=dumb" : " no TERM"));
+      const std::string caseDir = std::string(QUILL_GOLDEN_DIR) + "/" + board;
+      ScratchDir scratch;
+      copyFiles(caseDir + "/board", scratch.path);
+      PtyRun run(scratch.path, term);
+      ASSERT_GT(run.pid, 0);
+      int status = run.finish();
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(std::to_string(WEXITSTATUS(status)) + "\n", readFile(caseDir + "/status.txt"));
+      std::string expected;
+      for (char c : readFile(caseDir + "/stdout.txt")) {
+        unsigned char b = static_cast<unsigned char>(c);
+        if (c == '\n')
+          expected += "\r\n";  // the terminal's own line-feed handling
+        else
+          expected += b < 127 ? std::string(1, c) : cp437Utf8(b);
+      }
+      EXPECT_EQ(run.output, expected);
+      EXPECT_TRUE(run.echoing());
+    }
+  }
 }
 
 }  // namespace
