@@ -43,6 +43,8 @@ volatile sig_atomic_t restoreLength[2] = {0, 0};
 volatile sig_atomic_t restoreSlot = 0;
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Every signal whose handling the session changes; each gets its previous handling back.
+constexpr int kSessionSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
 struct sigaction previousAction[NSIG];
 bool handlersSet = false;
 
@@ -254,14 +256,13 @@ void startTerminalSession(Console& console) {
   outputFd = console.outputFd;
   if (linkFd < 0) linkFd = openOwnLink(outputFd);
   setHandler(SIGALRM, onFrameTimer);
+  for (int sig : kSessionSignals) sigaction(sig, nullptr, &previousAction[sig]);
   setHandler(SIGWINCH, onWindowChange);
   setHandler(SIGCONT, onResume);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) {
-    sigaction(sig, nullptr, &previousAction[sig]);
-    // A signal the caller chose to ignore (a job started with nohup) stays ignored.
-    if (previousAction[sig].sa_handler == SIG_IGN) continue;
-    setHandler(sig, sig == SIGTSTP ? onSuspend : onEndingSignal);
-  }
+  // A signal the caller chose to ignore (a job started with nohup) stays ignored.
+  for (int sig : kEndingSignals)
+    if (previousAction[sig].sa_handler != SIG_IGN) setHandler(sig, onEndingSignal);
+  if (previousAction[SIGTSTP].sa_handler != SIG_IGN) setHandler(SIGTSTP, onSuspend);
   handlersSet = true;
   {
     SignalGuard guard;
@@ -286,8 +287,7 @@ void endTerminalSession(Console& console) {
   restoreLength[0] = 0;
   restoreLength[1] = 0;
   if (handlersSet) {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP})
-      sigaction(sig, &previousAction[sig], nullptr);
+    for (int sig : kSessionSignals) sigaction(sig, &previousAction[sig], nullptr);
     handlersSet = false;
   }
 }
