@@ -327,19 +327,24 @@ TEST(TerminalWindowTest, SuspendedAndResumed) {
   ASSERT_TRUE(tmux.waitForText("Stopped"));
   ASSERT_TRUE(tmux.waitForText("PROMPT:"));
 
+  // The shell's own text, the job line's "Stopped" and the prompt after it, is in the
+  // terminal's default colours (the rest of those rows may still hold the painted screen).
   auto pane = parseCapture(tmux.output("capture-pane -p -e -N"), 25, 80);
   std::istringstream lines(tmux.text());
-  int stoppedRow = -1, row = 0;
+  int shellTexts = 0, row = 0;
   for (std::string line; std::getline(lines, line); ++row)
-    if (line.find("Stopped") != std::string::npos) stoppedRow = row;
-  ASSERT_GE(stoppedRow, 0);
-  for (int r = stoppedRow; r < 25; ++r)  // the shell's line and the prompt after it
-    for (const PaneCell& cell : pane[static_cast<size_t>(r)]) {
-      if (cell.character == ' ') continue;
-      EXPECT_EQ(cell.foreground, -1) << "row " << r + 1;
-      EXPECT_EQ(cell.background, -1) << "row " << r + 1;
-      EXPECT_FALSE(cell.blink) << "row " << r + 1;
+    for (const std::string text : {"Stopped", "PROMPT:"}) {
+      size_t at = line.find(text);
+      if (at == std::string::npos || (text[0] == 'P' && shellTexts == 0)) continue;
+      ++shellTexts;
+      for (size_t c = at; c < at + text.size(); ++c) {
+        const PaneCell& cell = pane[static_cast<size_t>(row)][c];
+        EXPECT_EQ(cell.foreground, -1) << text << " row " << row + 1;
+        EXPECT_EQ(cell.background, -1) << text << " row " << row + 1;
+        EXPECT_FALSE(cell.blink) << text << " row " << row + 1;
+      }
     }
+  EXPECT_EQ(shellTexts, 2);
   EXPECT_EQ(tmux.output("display -p '#{cursor_flag}'"), "1\n");
 
   ASSERT_TRUE(tmux.keys("-l \"fg; " + tmux.command + "wait-for -S done; sleep 60\""));
