@@ -189,8 +189,8 @@ int openOwnLink(int fd) {
   return own;
 }
 
-// Acts on what the handlers noted; true when the current frame must be given up for a new one.
-bool applySignals(Console& console) {
+// Acts on what the handlers noted: a carry the terminal has had, a resume, a new window size.
+void applySignals(Console& console) {
   TerminalPainter& painter = console.painter;
   bool repaint = false;
   if (carryDelivered) {
@@ -209,7 +209,6 @@ bool applySignals(Console& console) {
     repaint = true;
   }
   if (repaint) repaintEverything(painter);
-  return repaint;
 }
 
 // Writes a frame; with `wait`, until the terminal has taken it all, else as much as it takes
