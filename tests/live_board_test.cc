@@ -52,10 +52,10 @@ TEST(LiveBoardTest, GrowingLogNeverEndsTheRun) {
       std::string record = logRecord("N" + std::to_string(i), "10", "NEW", "03-04-1992");
       size_t half = i % 2 ? record.size() / 2 : record.size();  // every other one in two parts
       if (write(log, record.data(), half) < 0) break;
-      if (half < record.size()) {
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-        if (write(log, record.data() + half, record.size() - half) < 0) break;
-      }
+      // The second part follows at once: a writer that stalls inside a line for longer than
+      // the rest of the read takes leaves the run a half record (error 62) by design, and a
+      // busy test machine can stall a thread for that long.
+      if (half < record.size() && write(log, record.data() + half, record.size() - half) < 0) break;
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     close(log);
