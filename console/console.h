@@ -34,10 +34,10 @@ struct Console {
 };
 
 // Terminal when outputFd is one that can place a cursor, Discard for the null device or when
-// quiet, else Stream.
-// Sets up frames and the restore on Ctrl-C on a terminal.
+// quiet, else Stream. On a terminal, starts its session (frames, echo off, the terminal given
+// back on every way out).
 void openConsole(Console& console, bool quiet = false);
-// Paints the last frame or writes what is pending; resets the terminal's attributes.
+// Paints the last frame or writes what is pending; gives a terminal back as it was.
 void finishConsole(Console& console);
 // Drops what the console has not written yet and writes nothing more (an output that must
 // not be touched turned out to be standard output).

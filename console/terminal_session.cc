@@ -189,14 +189,18 @@ int openOwnLink(int fd) {
   return own;
 }
 
+// The suspend handler wrote the painter's carry: the terminal has it.
+void dropDeliveredCarry(TerminalPainter& painter) {
+  if (!carryDelivered) return;
+  carryDelivered = 0;
+  painter.carry.clear();
+}
+
 // Acts on what the handlers noted: a carry the terminal has had, a resume, a new window size.
 void applySignals(Console& console) {
   TerminalPainter& painter = console.painter;
   bool repaint = false;
-  if (carryDelivered) {
-    carryDelivered = 0;
-    painter.carry.clear();
-  }
+  dropDeliveredCarry(painter);
   if (resumed) {
     resumed = 0;
     takeTerminal();
@@ -242,10 +246,7 @@ void sendFrame(Console& console, bool wait) {
     if (carryDelivered) break;         // a suspend finished the cut piece: paint anew
   }
   frameCut(painter, frame, sent);
-  if (carryDelivered) {
-    carryDelivered = 0;
-    painter.carry.clear();
-  }
+  dropDeliveredCarry(painter);
   noteRestorePoint(painter, console.screen, painter.carry);
 }
 

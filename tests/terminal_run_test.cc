@@ -124,6 +124,11 @@ struct Tmux {
   }
   bool keys(const std::string& args) const { return run("send-keys " + args) == 0; }
   std::string text() const { return output("capture-pane -p"); }
+  // The device name of the pane's terminal.
+  std::string paneTty() const {
+    std::string tty = output("display -p '#{pane_tty}'");
+    return tty.substr(0, tty.find('\n'));
+  }
   // Waits at most 30 seconds until the pane's text holds the text.
   bool waitForText(const std::string& wanted) const {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -138,8 +143,7 @@ struct Tmux {
   bool resize(int columns, int rows) const {
     if (run("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows)) != 0)
       return false;
-    std::string tty = output("display -p '#{pane_tty}'");
-    int fd = open(tty.substr(0, tty.size() - 1).c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    int fd = open(paneTty().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return false;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     winsize size{};
@@ -262,6 +266,17 @@ struct FifoBoard {
     if (log >= 0) close(log);
     log = -1;
   }
+  // Opens the log, writes its first three records and waits until the pane shows the third:
+  // quill is in the middle of the uploads pass.
+  bool startPass(const Tmux& tmux) {
+    return open() && write(0, 3) && tmux.waitForText("QMODEM.ZIP");
+  }
+  // Writes the rest of the log from record `from` and ends it.
+  bool finishLog(size_t from) {
+    bool written = write(from, lines.size());
+    closeLog();
+    return written;
+  }
   std::string status() const { return readFile(scratch.file(".status")); }
 };
 
@@ -272,15 +287,12 @@ TEST(TerminalWindowTest, ResizedMidRunEndsOnTheWholeScreen) {
   FifoBoard board;
   Tmux tmux("resize");
   ASSERT_TRUE(tmux.start(80, 25, quillLine(tmux, board.scratch.path)));
-  ASSERT_TRUE(board.open());
-  ASSERT_TRUE(board.write(0, 3));
-  ASSERT_TRUE(tmux.waitForText("QMODEM.ZIP"));
+  ASSERT_TRUE(board.startPass(tmux));
   ASSERT_TRUE(tmux.resize(70, 20));
   ASSERT_TRUE(board.write(3, 8));
   ASSERT_TRUE(tmux.waitForText("MAIL.ARC"));
   ASSERT_TRUE(tmux.resize(80, 25));
-  ASSERT_TRUE(board.write(8, board.lines.size()));
-  board.closeLog();
+  ASSERT_TRUE(board.finishLog(8));
   ASSERT_TRUE(tmux.waitFor("done"));
   expectPaneShowsGolden(tmux, board.caseDir, 80, 25);
   EXPECT_EQ(board.status(), "0\n");
@@ -293,16 +305,13 @@ TEST(TerminalWindowTest, TypedKeysDoNotReachTheScreen) {
   FifoBoard board;
   Tmux tmux("keys");
   ASSERT_TRUE(tmux.start(80, 25, quillLine(tmux, board.scratch.path)));
-  ASSERT_TRUE(board.open());
-  ASSERT_TRUE(board.write(0, 3));
-  ASSERT_TRUE(tmux.waitForText("QMODEM.ZIP"));
+  ASSERT_TRUE(board.startPass(tmux));
   std::string enters;
   for (int i = 0; i < 30; ++i) enters += " Enter";
   ASSERT_TRUE(tmux.keys("-l 'typed keys'"));
   ASSERT_TRUE(tmux.keys(enters));
   // The run goes on only once the terminal has the keys (tmux sends them in its own time).
-  std::string tty = tmux.output("display -p '#{pane_tty}'");
-  int terminal = open(tty.substr(0, tty.size() - 1).c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  int terminal = open(tmux.paneTty().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(terminal, 0);
   int waiting = 0;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -311,8 +320,7 @@ TEST(TerminalWindowTest, TypedKeysDoNotReachTheScreen) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   close(terminal);
   EXPECT_EQ(waiting, 40);
-  ASSERT_TRUE(board.write(3, board.lines.size()));
-  board.closeLog();
+  ASSERT_TRUE(board.finishLog(3));
   ASSERT_TRUE(tmux.waitFor("done"));
   expectPaneShowsGolden(tmux, board.caseDir, 80, 25);
   EXPECT_EQ(tmux.output("display -p '#{history_size}'"), "0\n");
@@ -331,9 +339,7 @@ TEST(TerminalWindowTest, SuspendedAndResumed) {
   ASSERT_TRUE(
       tmux.keys("-l \"cd '" + board.scratch.path + "' && '" QUILL_BINARY "' 2> /dev/null\""));
   ASSERT_TRUE(tmux.keys("Enter"));
-  ASSERT_TRUE(board.open());
-  ASSERT_TRUE(board.write(0, 3));
-  ASSERT_TRUE(tmux.waitForText("QMODEM.ZIP"));
+  ASSERT_TRUE(board.startPass(tmux));
   ASSERT_TRUE(tmux.keys("C-z"));
   ASSERT_TRUE(tmux.waitForText("Stopped"));
   ASSERT_TRUE(tmux.waitForText("PROMPT:"));
@@ -360,8 +366,7 @@ TEST(TerminalWindowTest, SuspendedAndResumed) {
 
   ASSERT_TRUE(tmux.keys("-l \"fg; " + tmux.command + "wait-for -S done; sleep 60\""));
   ASSERT_TRUE(tmux.keys("Enter"));
-  ASSERT_TRUE(board.write(3, board.lines.size()));
-  board.closeLog();
+  ASSERT_TRUE(board.finishLog(3));
   ASSERT_TRUE(tmux.waitFor("done"));
   expectPaneShowsGolden(tmux, board.caseDir, 80, 25);
 }
@@ -376,10 +381,10 @@ TEST(TerminalWindowTest, StoppedTerminalDoesNotHoldUpTheCount) {
   copyFiles(caseDir + "/board", scratch.path);
   Tmux tmux("stopped");
   ASSERT_TRUE(tmux.start(80, 25, quillLine(tmux, scratch.path, tmux.command + "wait-for go; ")));
-  const std::string paneTty = tmux.output("display -p '#{pane_tty}'");
+  const std::string paneTty = tmux.paneTty();
   ASSERT_TRUE(tmux.keys("C-s"));
   // The terminal has stopped once it takes nothing more (an invisible reset is the probe).
-  int probe = open(paneTty.substr(0, paneTty.size() - 1).c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+  int probe = open(paneTty.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
   ASSERT_GE(probe, 0);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (write(probe, "\x1b[0m", 4) > 0 && std::chrono::steady_clock::now() < deadline)

@@ -36,10 +36,6 @@ const char* errorMessage(int number) {
 
 void raiseError(int number) { throw RunError(number, errorMessage(number)); }
 
-}  // namespace quill
-
-namespace quill {
-
 void noteErrorFile(RunError& error, const std::string& fileName, const std::string& hostPath) {
   if (!error.fileName.empty()) return;
   error.fileName = fileName;
