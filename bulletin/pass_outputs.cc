@@ -60,8 +60,15 @@ void writePassOutputs(FileTable& files, Console& console, const BulletinSettings
     writeColourRow(files, escapes, tally, slot);
   }
   writeColourTrailer(files, escapes, pass);
-  closeFile(files, kPlainHandle);
-  closeFile(files, kColourHandle);
+  // The bulletins are complete once the downloads section is in them: until then they do not
+  // replace the previous ones.
+  if (pass == PassKind::Uploads) {
+    closeForAppend(files, kPlainHandle);
+    closeForAppend(files, kColourHandle);
+  } else {
+    closeFile(files, kPlainHandle);
+    closeFile(files, kColourHandle);
+  }
 }
 
 }  // namespace quill

@@ -38,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   std::fclose(f);
 
   quill::FileTable files;
+  files.lineWait = {};  // no writer appends to the file: its last line ends where it is
   quill::openFile(files, scratchFile(), 1, quill::FileMode::Read);
   for (size_t i = 1; i < opsEnd; ++i) {
     try {

@@ -94,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   }
 
   auto run = std::make_unique<quill::RunState>();
-  run->errorFd = -1;  // the standard-error lines of a million runs say nothing to the fuzzer
+  run->errorFd = -1;         // the standard-error lines of a million runs say nothing to the fuzzer
+  run->files.lineWait = {};  // no writer appends to the logs: a last line ends where it is
   int status = quill::runQuill(*run);
   const quill::CellScreen& s = run->console.screen;
   if (status == 0) {

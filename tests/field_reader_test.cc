@@ -36,6 +36,7 @@ std::vector<std::string> runReads(const std::string& bytes, const std::string& r
   ScratchDir dir;
   test::writeFile(dir.file("F"), bytes);
   FileTable files;
+  files.lineWait = {};  // no writer appends to these files: a last line ends where it is
   openFile(files, dir.file("F"), 1, FileMode::Read);
   std::vector<std::string> out;
   for (char op : reads) {
@@ -115,6 +116,7 @@ TEST(FieldReaderTest, FailedReadLeavesPosition) {
   ScratchDir dir;
   test::writeFile(dir.file("F"), "1E99,7");
   FileTable files;
+  files.lineWait = {};  // no writer appends to these files: a last line ends where it is
   openFile(files, dir.file("F"), 1, FileMode::Read);
   EXPECT_THROW(readNumberField(files, 1), RunError);
   EXPECT_EQ(readNumberField(files, 1), 7.0f);
@@ -128,6 +130,7 @@ TEST(FieldReaderTest, ManyRecordsAcrossBuffers) {
   ScratchDir dir;
   test::writeFile(dir.file("F"), log.str());
   FileTable files;
+  files.lineWait = {};  // no writer appends to these files: a last line ends where it is
   openFile(files, dir.file("F"), 1, FileMode::Read);
   for (int i = 0; i < 20000; ++i) {
     ASSERT_EQ(readTextField(files, 1), "F" + std::to_string(i) + ".ZIP");

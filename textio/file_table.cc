@@ -12,6 +12,7 @@
 
 #include "textio/dos_name.h"
 #include "textio/file_identity.h"
+#include "textio/file_replace.h"
 #include "textio/run_error.h"
 #include "textio/stop_scan.h"
 
@@ -22,9 +23,8 @@ namespace {
 constexpr size_t kBufferSize = 1 << 16;  // also how much of a file decides its line ends
 // A Unix file's chunk doubles at most when every byte is a line feed.
 constexpr size_t kReadBufferSize = 2 * kBufferSize + kStopScanSlack;
-// How long the end of a read waits for the rest of a line that a writer had begun.
-constexpr int kLineWaitTries = 100;
-constexpr auto kLineWaitStep = std::chrono::milliseconds(10);
+// How often the wait for the rest of a line in progress looks at the file.
+constexpr auto kLineWaitStep = std::chrono::milliseconds(5);
 
 OpenFile* handleAt(FileTable& files, int handle) {
   if (handle < 1 || handle > 255) raiseError(52);
@@ -116,17 +116,40 @@ int openDescriptor(const std::string& path, int flags) {
   return fd;
 }
 
-void openAt(FileTable& files, const Text& name, const std::string& path, int handle,
-            FileMode mode) {
-  if (mode != FileMode::Read) checkNotOpenElsewhere(files, path);
+// The descriptor of an output: its waiting new file for an append, a new file for a write
+// where the output can be replaced, else the output itself.
+int openOutput(FileTable& files, const std::string& path, FileMode mode, std::string& newPath) {
+  const std::string target = outputTarget(path);
+  for (const PendingOutput& p : files.pending)
+    if (mode == FileMode::Append && p.target == target) {
+      newPath = p.newPath;
+      return openDescriptor(p.newPath, O_RDWR | O_CLOEXEC);
+    }
+  if (mode == FileMode::Write && planOutput(path).replace) {
+    int fd = createReplacement(target, newPath);
+    if (fd >= 0 || (errno != EACCES && errno != EPERM && errno != EROFS && errno != ENAMETOOLONG))
+      return fd;
+    newPath.clear();  // a folder that refuses new files: the output is written in place
+  }
   // An output that is a pipe nobody reads would wait for ever: opened without waiting, it
   // fails at once instead (and the descriptor then blocks as usual).
-  int flags = O_CLOEXEC | (mode == FileMode::Read    ? O_RDONLY
-                           : mode == FileMode::Write ? O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK
-                                                     : O_RDWR | O_CREAT | O_NONBLOCK);
-  int fd = openDescriptor(path, flags);
+  int fd = openDescriptor(path, mode == FileMode::Write ? O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK
+                                                        : O_RDWR | O_CREAT | O_NONBLOCK);
+  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+void openAt(FileTable& files, const Text& name, const std::string& path, int handle,
+            FileMode mode) {
+  std::string newPath;
+  int fd;
+  if (mode == FileMode::Read) {
+    fd = openDescriptor(path, O_RDONLY | O_CLOEXEC);
+  } else {
+    checkNotOpenElsewhere(files, path);
+    fd = openOutput(files, path, mode, newPath);
+  }
   if (fd < 0) raiseError(openErrorNumber(errno == ENXIO ? EACCES : errno, path, mode));
-  if (mode != FileMode::Read) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   struct stat st;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);
@@ -137,25 +160,31 @@ void openAt(FileTable& files, const Text& name, const std::string& path, int han
   file->mode = mode;
   file->name = name;
   file->path = path;
+  file->newPath = newPath;
   file->buffer.resize(mode == FileMode::Read ? kReadBufferSize : kBufferSize);
   file->device = st.st_dev;
   file->inode = st.st_ino;
+  file->lineWait = files.lineWait;
   if (mode == FileMode::Read && S_ISREG(st.st_mode)) file->readLimit = st.st_size;
   if (mode == FileMode::Append && S_ISREG(st.st_mode) && st.st_size > 0)
     lseek(fd, appendStart(fd, st.st_size), SEEK_SET);
+  if (mode == FileMode::Write && !newPath.empty())
+    files.pending.push_back({name, path, outputTarget(path), newPath});
   files.handles[static_cast<size_t>(handle)] = std::move(file);
 }
 
-// The snapshot of a regular file ends inside a line that a writer is still appending: wait a
-// moment for its line end and take the line whole. A file that has not grown ends where it is.
+// The snapshot of a regular file ends inside a line: a record the board is still writing.
+// Wait a moment for its line end, and take the line whole; a line that does not end in time
+// ends where it is.
 void finishLineInProgress(OpenFile& file) {
   unsigned char last = 0;
   if (file.readLimit == 0 || pread(file.fd, &last, 1, file.readLimit - 1) != 1 || last == '\n')
     return;
-  off_t at = file.readLimit;  // what is scanned stays scanned from one try to the next
-  for (int tries = 0; tries < kLineWaitTries; ++tries) {
+  const auto deadline = std::chrono::steady_clock::now() + file.lineWait;
+  off_t at = file.readLimit;  // what is scanned stays scanned from one look to the next
+  for (;;) {
     struct stat st;
-    if (fstat(file.fd, &st) != 0 || st.st_size <= file.readLimit) return;
+    if (fstat(file.fd, &st) != 0 || st.st_size < file.readLimit) return;
     unsigned char chunk[4096];
     while (at < st.st_size) {
       ssize_t n = pread(file.fd, chunk, sizeof chunk, at);
@@ -166,12 +195,29 @@ void finishLineInProgress(OpenFile& file) {
       }
       at += n;
     }
+    if (std::chrono::steady_clock::now() >= deadline) return;
     std::this_thread::sleep_for(kLineWaitStep);
   }
 }
 
+bool changedUnderReader(const OpenFile& file) {
+  struct stat st;
+  if (fstat(file.fd, &st) != 0 || st.st_size < file.consumed) return true;
+  unsigned char now[sizeof file.head];
+  return pread(file.fd, now, file.headSize, 0) != static_cast<ssize_t>(file.headSize) ||
+         std::memcmp(now, file.head.data(), file.headSize) != 0;
+}
+
+[[noreturn]] void raiseChanged(const OpenFile& file) {
+  RunError error(75, errorMessage(75));
+  noteErrorFile(error, file.name, file.path);
+  error.detail = "it changed while it was being read (truncated or written over)";
+  throw error;
+}
+
 ssize_t readChunk(OpenFile& file, unsigned char* into, size_t want) {
   if (file.readLimit >= 0) {
+    if (file.consumed > 0 && changedUnderReader(file)) raiseChanged(file);
     if (file.consumed >= file.readLimit) finishLineInProgress(file);
     want = std::min(want, static_cast<size_t>(file.readLimit - file.consumed));
     if (want == 0) return 0;
@@ -180,6 +226,11 @@ ssize_t readChunk(OpenFile& file, unsigned char* into, size_t want) {
   do n = read(file.fd, into, want);
   while (n < 0 && errno == EINTR);
   if (n < 0) raiseFileError(ioErrorNumber(errno), file);
+  if (n == 0 && file.readLimit >= 0) raiseChanged(file);  // it shrank below its snapshot
+  if (file.consumed == 0 && file.readLimit >= 0) {
+    file.headSize = std::min(file.head.size(), static_cast<size_t>(n));
+    std::memcpy(file.head.data(), into, file.headSize);
+  }
   if (const void* mark = std::memchr(into, 26, static_cast<size_t>(n)))
     file.chunkMark = file.consumed + (static_cast<const unsigned char*>(mark) - into);
   file.consumed += n;
@@ -223,32 +274,62 @@ void openFile(FileTable& files, const Text& name, int handle, FileMode mode) {
   }
 }
 
-void closeFile(FileTable& files, int handle) {
+namespace {
+
+// Renames one waiting new file over its output; the error naming the output (which stays as it
+// was) when that fails.
+void moveWaitingFile(FileTable& files, size_t index) {
+  PendingOutput p = files.pending[index];
+  files.pending.erase(files.pending.begin() + static_cast<std::ptrdiff_t>(index));
+  if (!moveIntoPlace(p.newPath, p.target)) raiseNamedError(ioErrorNumber(errno), p.name, p.path);
+}
+
+// Writes what is pending and closes the handle; the new file of an output, made durable first,
+// is then renamed over it unless it waits for an append.
+void closeHandle(FileTable& files, int handle, bool waitForAppend) {
   OpenFile* file = handleAt(files, handle);
   if (!file) return;
   std::unique_ptr<OpenFile> owned = std::move(files.handles[static_cast<size_t>(handle)]);
   try {
     if (owned->mode != FileMode::Read) flushBuffer(*owned);
+    if (!owned->newPath.empty() && fdatasync(owned->fd) != 0 && errno != EINVAL)
+      raiseFileError(ioErrorNumber(errno), *owned);
   } catch (...) {
     ::close(owned->fd);
     throw;
   }
   if (::close(owned->fd) != 0 && owned->mode != FileMode::Read && errno != EINTR)
     raiseFileError(ioErrorNumber(errno), *owned);
+  if (owned->newPath.empty() || waitForAppend) return;
+  for (size_t i = 0; i < files.pending.size(); ++i)
+    if (files.pending[i].newPath == owned->newPath) return moveWaitingFile(files, i);
 }
+
+}  // namespace
+
+void closeFile(FileTable& files, int handle) { closeHandle(files, handle, false); }
+
+void closeForAppend(FileTable& files, int handle) { closeHandle(files, handle, true); }
 
 void closeAllFiles(FileTable& files) {
   bool failed = false;
   RunError first(0, "");
-  for (int handle = 1; handle <= 255; ++handle) {
+  auto attempt = [&](auto step) {
     try {
-      closeFile(files, handle);
+      step();
     } catch (const RunError& e) {
       if (!failed) first = e;
       failed = true;
     }
-  }
+  };
+  for (int handle = 1; handle <= 255; ++handle) attempt([&] { closeFile(files, handle); });
+  while (!files.pending.empty()) attempt([&] { moveWaitingFile(files, 0); });
   if (failed) throw first;
+}
+
+void checkUnchanged(FileTable& files, int handle) {
+  OpenFile& file = readHandle(files, handle);
+  if (file.readLimit >= 0 && file.consumed > 0 && changedUnderReader(file)) raiseChanged(file);
 }
 
 OpenFile& openHandle(FileTable& files, int handle) {

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -27,28 +28,55 @@ struct OpenFile {
   bool endOfData = false;  // read: a byte 26 or the end of the file was met
   dev_t device = 0;
   ino_t inode = 0;
+  std::string newPath;  // write: the new file that replaces path when complete, else empty
   // Read mode only.
-  off_t readLimit = -1;        // a regular file: its size at the open, grown only to finish a line
-  off_t consumed = 0;          // bytes of the file taken into the buffer so far
-  bool unixLines = false;      // line feeds alone end lines: each is read as CR LF
-  bool byteOrderMark = false;  // the file starts with the UTF-8 byte-order mark
-  off_t chunkMark = -1;        // file offset of the first byte 26 of the latest chunk read
-  off_t markOffset = -1;       // file offset of the byte 26 that ended the data
+  off_t readLimit = -1;  // a regular file: its size at the open, grown only to finish a line
+  std::chrono::milliseconds lineWait{0};  // the table's lineWait at the open
+  off_t consumed = 0;                     // bytes of the file taken into the buffer so far
+  bool unixLines = false;                 // line feeds alone end lines: each is read as CR LF
+  bool byteOrderMark = false;             // the file starts with the UTF-8 byte-order mark
+  off_t chunkMark = -1;            // file offset of the first byte 26 of the latest chunk read
+  off_t markOffset = -1;           // file offset of the byte 26 that ended the data
   std::vector<unsigned char> raw;  // a Unix file's chunk before its line feeds are widened
+  std::array<unsigned char, 256> head{};  // a regular file's first bytes, to see it rewritten
+  size_t headSize = 0;
+};
+
+// An output's new file, closed or open, waiting to be renamed over its target.
+struct PendingOutput {
+  Text name;           // as the caller gave it, for the messages
+  std::string path;    // the host path it resolved to
+  std::string target;  // the file it replaces
+  std::string newPath;
 };
 
 struct FileTable {
   std::array<std::unique_ptr<OpenFile>, 256> handles;
+  std::vector<PendingOutput> pending;
+  // How long the end of a regular file's snapshot waits for a line that a writer has begun.
+  std::chrono::milliseconds lineWait{2000};
 };
 
 // Opens a DOS file name as handle 1 to 255 in the mode; a failed open leaves it closed. A
 // regular file opened for read is read as it stands now: what is appended later is not read,
-// except the rest of a line that was being written at the open.
+// except the rest of a line that was being written at the open (waited for up to lineWait).
+// Its content is checked at each refill: error 75 when it shrinks below what was read or its
+// first bytes change (a rotation that truncates and rewrites it).
+// An output opened for write goes to a new file beside it when it can (see planOutput), which
+// its close renames over it; an append to an output whose new file waits goes on in that file.
 void openFile(FileTable& files, const Text& name, int handle, FileMode mode);
-// Writes what is pending and closes the handle; a closed handle is left alone.
+// Writes what is pending and closes the handle; a closed handle is left alone. An output's
+// new file is renamed over it.
 void closeFile(FileTable& files, int handle);
-// Closes every open handle, all of them even when one fails; then reports the first failure.
+// The same, except that the output's new file waits for an append (a later section) and
+// replaces the output only when that append is closed, or at closeAllFiles.
+void closeForAppend(FileTable& files, int handle);
+// Closes every open handle and renames every waiting new file over its output, all of them
+// even when one fails; then reports the first failure.
 void closeAllFiles(FileTable& files);
+// Error 75 when the regular file open for read on the handle changed under the reader: it
+// shrank below what was read, or its first bytes are no longer the ones read first.
+void checkUnchanged(FileTable& files, int handle);
 
 // The open handle with this number; error 52 for a number outside 1 to 255 or not open.
 OpenFile& openHandle(FileTable& files, int handle);
