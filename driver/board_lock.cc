@@ -8,15 +8,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
 
 #include "driver/diagnostics.h"
-#include "driver/run_parameters.h"
-#include "textio/dos_name.h"
-#include "textio/run_error.h"
 
 namespace quill {
 
 namespace {
+
+constexpr auto kRetryStep = std::chrono::milliseconds(20);
 
 // A descriptor this process inherited that holds the board's lock (a wrapper such as flock(1)
 // that runs quill with the lock held): the run is the holder's, and must not wait for itself.
@@ -36,36 +38,47 @@ bool lockIsInherited(int own) {
   return false;
 }
 
-int lockWaiting(int fd) {
-  int status;
-  do status = flock(fd, LOCK_EX);
-  while (status != 0 && errno == EINTR);
-  return status;
+// Takes the lock, trying again until the deadline: a run that ends within it is waited for.
+bool lockWithin(int fd, int waitSeconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kRetryStep);
+  }
+  return true;
 }
 
 }  // namespace
 
-int lockBoard(int errorFd) {
-  std::string path;
-  try {
-    path = hostPath(kParameterFileName);
-  } catch (const RunError&) {
-    return -1;
+BoardLock lockBoard(int errorFd, int waitSeconds) {
+  BoardLock lock;
+  int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return lock;  // a folder that cannot be read: the run goes on unlocked
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    lock.fd = fd;
+    return lock;
   }
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return -1;
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
   const bool heldElsewhere = errno == EWOULDBLOCK;
-  if (heldElsewhere && lockIsInherited(fd)) {
-    close(fd);
-    return -1;
+  if (heldElsewhere && !lockIsInherited(fd)) {
+    if (waitSeconds > 0)
+      writeDiagnosticLine("quill: waiting for another run on this board to finish", errorFd);
+    if (waitSeconds > 0 && lockWithin(fd, waitSeconds)) {
+      lock.fd = fd;
+      return lock;
+    }
+    lock.timedOut = true;
   }
-  if (heldElsewhere) {
-    writeDiagnosticLine("quill: waiting for another run on this board to finish", errorFd);
-    if (lockWaiting(fd) == 0) return fd;
-  }
-  close(fd);  // a file system without locks: the run goes on unlocked
-  return -1;
+  close(fd);  // held by the wrapper, or a file system without locks: the run goes on unlocked
+  return lock;
+}
+
+void reportLockTimeout(int errorFd, int waitSeconds) {
+  char here[4096];
+  std::string board = getcwd(here, sizeof here) ? here : ".";
+  writeDiagnosticLine("quill: File already open (error 55): another run on this board (" + board +
+                          ") did not finish within " + std::to_string(waitSeconds) + " s",
+                      errorFd);
 }
 
 }  // namespace quill

@@ -1,13 +1,22 @@
 #pragma once
-// One run per board at a time: an advisory lock on the board's QUILL.DEF for the whole run.
+// One run per board at a time: an advisory lock on the board's folder, held until the run's
+// files are closed. The folder is locked, not a file in it: an editor that saves QUILL.DEF as a
+// new file renamed over the old one does not replace it.
 
 namespace quill {
 
-// Locks QUILL.DEF of the current directory, waiting for a run that holds it to end; says on
-// errorFd (standard error), once, that it waits. Returns the descriptor that holds the lock, -1
-// when there is no parameter file to lock (the run then fails on it as usual) and when the lock is
-// held through a descriptor the process inherited. Closing the descriptor, or the end of the
+struct BoardLock {
+  int fd = -1;            // the descriptor that holds the lock; -1 when none does
+  bool timedOut = false;  // another run held it for longer than the wait
+};
+
+// Locks the current directory, waiting at most waitSeconds for a run that holds it to end;
+// says on errorFd (standard error), once, that it waits. No lock is taken (fd -1) when the lock
+// is held through a descriptor the process inherited (a wrapper such as flock(1) holds it for
+// the run) and where the folder cannot be locked. Closing the descriptor, or the end of the
 // process, releases the lock; no lock file is made.
-int lockBoard(int errorFd);
+BoardLock lockBoard(int errorFd, int waitSeconds);
+// The stderr line of a run whose wait for the lock ran out.
+void reportLockTimeout(int errorFd, int waitSeconds);
 
 }  // namespace quill

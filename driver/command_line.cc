@@ -4,17 +4,35 @@
 
 namespace quill {
 
+namespace {
+
+constexpr int kMostWaitSeconds = 86400;
+
+// Whole seconds, 0 to a day, as digits alone.
+bool readSeconds(const char* text, int& seconds) {
+  long value = 0;
+  for (const char* c = text; *c; ++c) {
+    if (*c < '0' || *c > '9') return false;
+    value = value * 10 + (*c - '0');
+    if (value > kMostWaitSeconds) return false;
+  }
+  if (*text == '\0') return false;
+  seconds = static_cast<int>(value);
+  return true;
+}
+
+}  // namespace
+
 CommandLine parseCommandLine(int argc, char** argv) {
-  static const option kOptions[] = {{"help", no_argument, nullptr, 'h'},
-                                    {"version", no_argument, nullptr, 'V'},
-                                    {"quiet", no_argument, nullptr, 'q'},
-                                    {"directory", required_argument, nullptr, 'C'},
-                                    {nullptr, 0, nullptr, 0}};
+  static const option kOptions[] = {
+      {"help", no_argument, nullptr, 'h'},       {"version", no_argument, nullptr, 'V'},
+      {"quiet", no_argument, nullptr, 'q'},      {"directory", required_argument, nullptr, 'C'},
+      {"wait", required_argument, nullptr, 'w'}, {nullptr, 0, nullptr, 0}};
   CommandLine line;
   opterr = 0;  // the messages are this program's own
   optind = 1;
   for (int c;
-       line.error.empty() && (c = getopt_long(argc, argv, "+:hVqC:", kOptions, nullptr)) != -1;) {
+       line.error.empty() && (c = getopt_long(argc, argv, "+:hVqC:w:", kOptions, nullptr)) != -1;) {
     const std::string given = argv[optind - 1];
     switch (c) {
       case 'h':
@@ -28,6 +46,11 @@ CommandLine parseCommandLine(int argc, char** argv) {
         break;
       case 'C':
         line.directory = optarg;
+        break;
+      case 'w':
+        if (!readSeconds(optarg, line.waitSeconds))
+          line.error = std::string("invalid wait '") + optarg + "': give whole seconds, 0 to " +
+                       std::to_string(kMostWaitSeconds);
         break;
       case ':':
         line.error = given.starts_with("--") ? "option '" + given + "' requires an argument"
@@ -62,6 +85,8 @@ std::string usageText() {
          "Options:\n"
          "  -C, --directory=DIR  change to DIR before anything else\n"
          "  -q, --quiet          show no screen and write nothing to standard output\n"
+         "  -w, --wait=SECONDS   wait at most this long for another run on the board\n"
+         "                       (default 600; 0: do not wait), then end with error 55\n"
          "  -h, --help           show this help and exit\n"
          "  -V, --version        show the version and exit\n"
          "\n"

@@ -11,6 +11,7 @@ struct CommandLine {
   bool version = false;
   bool quiet = false;     // no screen and no stream
   std::string directory;  // changed to before anything else; empty for the current one
+  int waitSeconds = 600;  // how long to wait for another run on the board
   std::string error;      // a usage error, without the "quill: " before it
 };
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "driver/board_lock.h"
 #include "driver/command_line.h"
 #include "driver/diagnostics.h"
 #include "driver/run_sequence.h"
@@ -44,7 +45,14 @@ int main(int argc, char** argv) {
         STDERR_FILENO,
         quill::usageErrorText("cannot change to directory '" + line.directory + "': " + reason), 2);
   }
+  // Before the console takes the terminal: a run that waits for another shows nothing yet.
+  quill::BoardLock lock = quill::lockBoard(STDERR_FILENO, line.waitSeconds);
+  if (lock.timedOut) {
+    quill::reportLockTimeout(STDERR_FILENO, line.waitSeconds);
+    return 55;
+  }
   auto run = std::make_unique<quill::RunState>();
+  run->boardLock = lock.fd;
   quill::openConsole(run->console, line.quiet);
   return quill::runQuill(*run);
 }

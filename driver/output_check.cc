@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "bulletin/bulletin_settings.h"
 #include "textio/dos_name.h"
 #include "textio/file_identity.h"
+#include "textio/file_replace.h"
 #include "textio/run_error.h"
 
 namespace quill {
@@ -55,15 +57,30 @@ std::optional<NamedFile> standardOutput(const Console& console) {
   throw error;
 }
 
+using OutputNames = std::array<std::pair<Text, const char*>, 4>;
+
+OutputNames outputNamesOf(const RunParameters& p) {
+  return {{{p.bulletinName, "the plain bulletin"},
+           {colourBulletinName(bulletinSettings(p)), "the colour bulletin"},
+           {workFileName(PassKind::Uploads), "the uploads work file"},
+           {workFileName(PassKind::Downloads), "the downloads work file"}}};
+}
+
 }  // namespace
+
+void removeLeftoverFiles(const RunParameters& p) {
+  for (const auto& [name, role] : outputNamesOf(p)) {
+    try {
+      removeLeftoverReplacements(outputTarget(hostPath(name)));
+    } catch (const RunError&) {
+      // a name that does not resolve has nothing beside it; its output step refuses it
+    }
+  }
+}
 
 void checkOutputs(const RunParameters& p, Console& console) {
   std::vector<NamedFile> outputs, inputs;
-  const std::pair<Text, const char*> outputNames[] = {
-      {p.bulletinName, "the plain bulletin"},
-      {colourBulletinName(bulletinSettings(p)), "the colour bulletin"},
-      {workFileName(PassKind::Uploads), "the uploads work file"},
-      {workFileName(PassKind::Downloads), "the downloads work file"}};
+  const OutputNames outputNames = outputNamesOf(p);
   const std::pair<Text, const char*> inputNames[] = {{kParameterFileName, "the parameter file"},
                                                      {p.uploadLogPath, "the upload log"},
                                                      {p.downloadLogPath, "the download log"}};

@@ -13,5 +13,7 @@ namespace quill {
 // for an existing output that cannot be opened for writing. Nothing is emptied or created;
 // a name that does not resolve is left to its output step.
 void checkOutputs(const RunParameters& parameters, Console& console);
+// Removes the new files that a killed run left beside the outputs.
+void removeLeftoverFiles(const RunParameters& parameters);
 
 }  // namespace quill

@@ -8,25 +8,51 @@ namespace quill {
 
 namespace {
 
-void readValues(FileTable& files, RunParameters& p) {
-  p.bbsName = readTextField(files, kInputHandle);
-  p.bulletinName = readTextField(files, kInputHandle);
-  p.uploadLogPath = readTextField(files, kInputHandle);
-  p.downloadLogPath = readTextField(files, kInputHandle);
-  p.topCount = readNumberField(files, kInputHandle);
-  p.listByLetter = readTextField(files, kInputHandle);
-  p.sysopFlag = readTextField(files, kInputHandle);
-  p.startDate = readTextField(files, kInputHandle);
-  p.endDate = readTextField(files, kInputHandle);
+// Notes the first value that does not start on its own line (value i on line i).
+void noteLine(FileTable& files, int value, ParameterNotes& notes) {
+  std::uint64_t line = lineOfNextByte(files, kInputHandle);
+  if (notes.misplacedValue == 0 && line != static_cast<std::uint64_t>(value)) {
+    notes.misplacedValue = value;
+    notes.misplacedLine = line;
+  }
+}
+
+void readValues(FileTable& files, RunParameters& p, ParameterNotes& notes) {
+  Text* texts[] = {&p.bbsName,      &p.bulletinName, &p.uploadLogPath, &p.downloadLogPath,
+                   &p.listByLetter, &p.sysopFlag,    &p.startDate,     &p.endDate};
+  for (int value = 1, text = 0; value <= 9; ++value) {
+    noteLine(files, value, notes);
+    if (value == 5)
+      p.topCount = readNumberField(files, kInputHandle);
+    else
+      readTextField(files, kInputHandle, *texts[text++]);
+  }
+}
+
+// After nine values in place: the first line that holds anything more. Only a regular file is
+// looked at, and only its blanks and line ends are passed: a pipe's writer is not waited for.
+std::uint64_t lineHoldingMore(FileTable& files) {
+  OpenFile& file = openHandle(files, kInputHandle);
+  if (file.readLimit < 0) return 0;
+  for (int passed = 0; passed < 65536; ++passed) {
+    int c = peekByte(file);
+    if (c < 0) return 0;
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return lineOfNextByte(files, kInputHandle);
+    skipByte(file);
+  }
+  return 0;
 }
 
 }  // namespace
 
-ReadNotes readRunParameters(FileTable& files, RunParameters& p) {
+ParameterNotes readRunParameters(FileTable& files, RunParameters& p) {
   closeFile(files, kInputHandle);
   openFile(files, kParameterFileName, kInputHandle, FileMode::Read);
-  readValues(files, p);
-  ReadNotes notes = readNotes(files, kInputHandle);
+  countLines(files, kInputHandle);
+  ParameterNotes notes;
+  readValues(files, p, notes);
+  notes.reading = readNotes(files, kInputHandle);
+  if (notes.misplacedValue == 0) notes.extraLine = lineHoldingMore(files);
   closeFile(files, kInputHandle);
 
   if (!p.listByLetter.empty() && p.listByLetter[0] == 'f') p.listByLetter = "F";

@@ -1,6 +1,8 @@
 #pragma once
 // The nine values of QUILL.DEF, in file order, and the values derived from them.
 
+#include <cstdint>
+
 #include "bulletin/bulletin_settings.h"
 #include "tally/date_range.h"
 #include "textio/file_table.h"
@@ -26,9 +28,17 @@ struct RunParameters {
   Text endKey;
 };
 
+// What reading QUILL.DEF found out about the file, for the warnings.
+struct ParameterNotes {
+  ReadNotes reading;
+  int misplacedValue = 0;           // the first value (1 to 9) not read from its own line, or 0
+  std::uint64_t misplacedLine = 0;  // the line it is read from
+  std::uint64_t extraLine = 0;      // all nine in place: the first line holding more (9 when the
+                                    // ninth holds more than its value), or 0
+};
+
 // Reads QUILL.DEF in the current directory as the input handle and derives the other values.
-// Returns what reading found out about the file, for the warnings.
-ReadNotes readRunParameters(FileTable& files, RunParameters& parameters);
+ParameterNotes readRunParameters(FileTable& files, RunParameters& parameters);
 
 // The range of date keys that the passes count.
 DateRange dateRange(const RunParameters& parameters);

@@ -7,7 +7,6 @@
 
 #include "bulletin/pass_outputs.h"
 #include "driver/banner_screens.h"
-#include "driver/board_lock.h"
 #include "driver/help_screen.h"
 #include "driver/output_check.h"
 #include "driver/parameter_screen.h"
@@ -21,8 +20,14 @@ namespace {
 
 // One pass: scan, tally and rank the log, then write the pass's outputs.
 void runPass(RunState& run, PassKind pass, const Text& logPath) {
-  LogScanReport report = scanLog(run.files, run.console, pass, logPath, dateRange(run.parameters),
-                                 run.parameters.listByLetter, run.tally);
+  LogScanReport report;
+  try {
+    scanLog(run.files, run.console, pass, logPath, dateRange(run.parameters),
+            run.parameters.listByLetter, run.tally, report);
+  } catch (const RunError&) {
+    warnAboutLog(run.diagnostics, logPath, report);  // what it noticed may explain the failure
+    throw;
+  }
   warnAboutLog(run.diagnostics, logPath, report);
   writePassOutputs(run.files, run.console, bulletinSettings(run.parameters), run.escapes, run.tally,
                    pass);
@@ -32,9 +37,10 @@ void runSteps(RunState& run) {
   run.escapes = buildColourEscapes();
   clearScreen(run.console);
   paintBanner(run.console);
-  ReadNotes notes = readRunParameters(run.files, run.parameters);
+  ParameterNotes notes = readRunParameters(run.files, run.parameters);
   warnAboutParameters(run.diagnostics, run.parameters, notes);
   showRunParameters(run.console, run.parameters);
+  removeLeftoverFiles(run.parameters);
   checkOutputs(run.parameters, run.console);
 
   runPass(run, PassKind::Uploads, run.parameters.uploadLogPath);
@@ -56,6 +62,11 @@ void runPasses(RunState& run) {
   }
 }
 
+void releaseBoard(RunState& run) {
+  if (run.boardLock >= 0) close(run.boardLock);
+  run.boardLock = -1;
+}
+
 // An error inside the help screen itself: its message and location on a new line, then,
 // on an interactive console only, a wait for a key.
 void reportUntrappedError(RunState& run, const RunError& error) {
@@ -72,7 +83,6 @@ void reportUntrappedError(RunState& run, const RunError& error) {
 }  // namespace
 
 int runQuill(RunState& run) {
-  int boardLock = lockBoard(run.errorFd);
   int status = 0;
   try {
     runPasses(run);
@@ -85,16 +95,17 @@ int runQuill(RunState& run) {
     } catch (const RunError& inner) {
       status = inner.number;
       addFailure(run.diagnostics, inner);
-      reportUntrappedError(run, inner);
       try {
         closeAllFiles(run.files);
       } catch (const RunError&) {
       }
+      releaseBoard(run);
+      reportUntrappedError(run, inner);
     }
   }
+  releaseBoard(run);  // every file is closed: the last frame may wait, the board need not
   finishConsole(run.console);
   writeDiagnostics(run.diagnostics, run.errorFd);
-  if (boardLock >= 0) close(boardLock);
   return status;
 }
 

@@ -18,6 +18,7 @@ struct RunState {
   ColourEscapes escapes;
   Diagnostics diagnostics;  // written to errorFd when the screen is finished
   int errorFd = 2;          // standard error; tests point it elsewhere
+  int boardLock = -1;       // the descriptor holding the board's lock, closed once the files are
 };
 
 }  // namespace quill

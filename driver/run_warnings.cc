@@ -14,11 +14,32 @@ void warnAboutReading(Diagnostics& d, const Text& name, const ReadNotes& notes,
                       " bytes after it were not read");
 }
 
+constexpr const char* kValueNames[] = {"the board name",     "the bulletin name", "the upload log",
+                                       "the download log",   "the top count",     "the ranking key",
+                                       "the Y/N sysop flag", "the start date",    "the end date"};
+
+// A value read from another line than its own: every value after it is read from the wrong
+// line too, and the run goes on with what it read.
+void warnAboutLines(Diagnostics& d, const Text& file, const ParameterNotes& notes) {
+  const std::string line = "line " + std::to_string(notes.misplacedLine);
+  if (notes.misplacedValue > 0)
+    addWarning(d, file + ": value " + std::to_string(notes.misplacedValue) + " (" +
+                      kValueNames[notes.misplacedValue - 1] + ") is read from " + line +
+                      ", not line " + std::to_string(notes.misplacedValue) +
+                      ": each of the nine values goes on a line of its own");
+  else if (notes.extraLine == 9)
+    addWarning(d, file + ": line 9 holds more than the end date; the rest is not read");
+  else if (notes.extraLine > 9)
+    addWarning(d, file + ": line " + std::to_string(notes.extraLine) +
+                      " holds a value after the nine; it is not read");
+}
+
 }  // namespace
 
-void warnAboutParameters(Diagnostics& d, const RunParameters& p, const ReadNotes& notes) {
+void warnAboutParameters(Diagnostics& d, const RunParameters& p, const ParameterNotes& notes) {
   const Text file = kParameterFileName;
-  warnAboutReading(d, file, notes, "the board name");
+  warnAboutReading(d, file, notes.reading, "the board name");
+  warnAboutLines(d, file, notes);
   bool startDate = isCalendarDate(p.startDate), endDate = isCalendarDate(p.endDate);
   if (!startDate) addWarning(d, file + ": the start date '" + p.startDate + "' is not MM-DD-YYYY");
   if (!endDate) addWarning(d, file + ": the end date '" + p.endDate + "' is not MM-DD-YYYY");

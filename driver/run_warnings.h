@@ -8,9 +8,10 @@
 
 namespace quill {
 
-// Dates that are not MM-DD-YYYY, a start after the end, a byte-order mark.
+// Values that are not on their own lines, dates that are not MM-DD-YYYY, a start after the
+// end, a byte-order mark.
 void warnAboutParameters(Diagnostics& diagnostics, const RunParameters& parameters,
-                         const ReadNotes& notes);
+                         const ParameterNotes& notes);
 // Records with dates that are not MM-DD-YYYY, a byte 26 before the end, a byte-order mark.
 void warnAboutLog(Diagnostics& diagnostics, const Text& logName, const LogScanReport& report);
 

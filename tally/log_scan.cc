@@ -36,8 +36,9 @@ void scanRecords(FileTable& files, Console& console, ProgressDisplay& display,
       showWhileWaiting(console, waitOn);
     }
     if (atEnd(files, kInputHandle)) return;
-    ++report.records;
+    report.currentRecord = report.records + 1;
     readRecord(files, record);
+    ++report.records;
     noteOddDate(report, record.dateText);
     dateKey(record.dateText, key);
     if (!inDateRange(key, range)) continue;
@@ -50,12 +51,14 @@ void scanRecords(FileTable& files, Console& console, ProgressDisplay& display,
 
 }  // namespace
 
-LogScanReport scanLog(FileTable& files, Console& console, PassKind pass, const Text& logPath,
-                      const DateRange& range, const Text& listByLetter, UserTally& tally) {
+void scanLog(FileTable& files, Console& console, PassKind pass, const Text& logPath,
+             const DateRange& range, const Text& listByLetter, UserTally& tally,
+             LogScanReport& report) {
   setColour(console, 7, 0);
   closeFile(files, kInputHandle);
   showNow(console);  // opening a log that is a pipe waits for its writer: show the screen first
   openFile(files, logPath, kInputHandle, FileMode::Read);
+  const std::string hostPath = openHandle(files, kInputHandle).path;
   startTally(tally);
 
   setColour(console, 14, 0);
@@ -66,21 +69,30 @@ LogScanReport scanLog(FileTable& files, Console& console, PassKind pass, const T
 
   ProgressDisplay display;
   display.column = uploads ? 4 : 43;
-  LogScanReport report;
   try {
-    scanRecords(files, console, display, range, tally, report);
+    try {
+      scanRecords(files, console, display, range, tally, report);
+    } catch (RunError&) {
+      catchUpProgress(display, console);  // the help screen starts where the display ends
+      report.notes = readNotes(files, kInputHandle);
+      throw;
+    }
+    catchUpProgress(display, console);
+    checkUnchanged(files, kInputHandle);
+    report.notes = readNotes(files, kInputHandle);
+    closeFile(files, kInputHandle);
+    try {
+      finishTally(tally);
+    } catch (RunError& error) {
+      error.detail = "the byte total of the pass is beyond the 64-bit range";
+      throw;
+    }
   } catch (RunError& error) {
-    catchUpProgress(display, console);  // the help screen starts where the display ends
-    error.record = static_cast<long long>(report.records);
+    noteErrorFile(error, logPath, hostPath);
+    error.record = static_cast<long long>(report.currentRecord);
     throw;
   }
-  catchUpProgress(display, console);
-  report.notes = readNotes(files, kInputHandle);
-
-  closeFile(files, kInputHandle);
-  finishTally(tally);
   rankUsers(tally, listByLetter);
-  return report;
 }
 
 }  // namespace quill

@@ -26,6 +26,13 @@ void tallyRecord(UserTally& tally, const Text& userName, float fileSize) {
   tally.fileCounts[slot] = tally.fileCounts[slot] + 1.0f;
   tally.byteCounts[slot] = tally.byteCounts[slot] + fileSize;
   tally.recordCount = tally.recordCount + 1.0f;
+  // A sum beyond the range of a single stays there, and the pass's total would fail on it:
+  // the failure is this record's.
+  if (!std::isfinite(tally.byteCounts[slot])) {
+    RunError error(6, errorMessage(6));
+    error.detail = "the byte count of " + userName + " is beyond the range of a count";
+    throw error;
+  }
 }
 
 void noteRecordDate(UserTally& tally, const Text& dateText) {

@@ -29,7 +29,8 @@ struct UserTally {
 
 // Zeroes the counters for a new pass; the dates stay.
 void startTally(UserTally& tally);
-// Adds one in-range record to its user's slot (a new slot for a new name).
+// Adds one in-range record to its user's slot (a new slot for a new name); error 6 when the
+// user's byte count goes beyond the range of a single.
 void tallyRecord(UserTally& tally, const Text& userName, float fileSize);
 // Notes the date of an in-range record: the run's first such date stays first, the latest last.
 void noteRecordDate(UserTally& tally, const Text& dateText);

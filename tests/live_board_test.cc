@@ -80,7 +80,7 @@ TEST(LiveBoardTest, GrowingLogNeverEndsTheRun) {
 TEST(LiveBoardTest, ARunWaitsForTheRunInProgress) {
   ScratchDir dir, outside;
   writeBoard(dir.path, kUp, kDown);
-  int held = open(dir.file("QUILL.DEF").c_str(), O_RDONLY | O_CLOEXEC);
+  int held = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
   pid_t quill = startBinary(dir.path, {}, "/dev/null", outside.file("err"));
   bool waited = fileShows(outside.file("err"), "waiting");
@@ -96,12 +96,13 @@ TEST(LiveBoardTest, ARunWaitsForTheRunInProgress) {
                                       "QUILL.DEF", "UP.WHO", "UPLOAD.WRK"}));
 }
 
-// A wrapper that takes the board's lock and runs quill with it (as flock(1) does): quill finds
-// the lock held through a descriptor of its own and runs at once instead of waiting for itself.
+// A wrapper that takes the board's lock (its folder) and runs quill with it (as flock(1) does):
+// quill finds the lock held through a descriptor of its own and runs at once instead of waiting for
+// itself.
 TEST(LiveBoardTest, ALockHeldByTheWrapperIsTheRunsOwn) {
   ScratchDir dir, outside;
   writeBoard(dir.path, kUp, kDown);
-  int held = open(dir.file("QUILL.DEF").c_str(), O_RDONLY);  // inherited by the child
+  int held = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);  // inherited by the child
   ASSERT_EQ(flock(held, LOCK_EX), 0);
   pid_t quill = startBinary(dir.path, {}, "/dev/null", outside.file("err"));
   close(held);
@@ -123,7 +124,7 @@ TEST(LiveBoardTest, TwoRunsTogetherLeaveTheBulletinOfOne) {
   ASSERT_EQ(mkfifo(dir.file("UP.WHO").c_str(), 0600), 0);
 
   pid_t first = startBinary(dir.path, {}, "/dev/null", outside.file("first"));
-  int probe = open(dir.file("QUILL.DEF").c_str(), O_RDONLY | O_CLOEXEC);
+  int probe = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (flock(probe, LOCK_EX | LOCK_NB) == 0) {  // until the first run holds the lock
     flock(probe, LOCK_UN);

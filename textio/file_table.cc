@@ -366,6 +366,9 @@ int inputWaitDescriptor(FileTable& files, int handle) {
 }
 
 bool refillBuffer(OpenFile& file) {
+  if (file.countLines)
+    file.linesBefore += static_cast<std::uint64_t>(
+        std::count(file.buffer.data(), file.buffer.data() + file.len, '\n'));
   size_t n;
   if (file.unixLines) {
     n = static_cast<size_t>(readChunk(file, file.raw.data(), kBufferSize));
@@ -380,6 +383,15 @@ bool refillBuffer(OpenFile& file) {
   file.len = n;
   if (n == 0) file.endOfData = true;
   return n > 0;
+}
+
+void countLines(FileTable& files, int handle) { readHandle(files, handle).countLines = true; }
+
+std::uint64_t lineOfNextByte(FileTable& files, int handle) {
+  OpenFile& file = readHandle(files, handle);
+  peekByte(file);  // the next byte may be in the next buffer
+  const unsigned char* b = file.buffer.data();
+  return file.linesBefore + static_cast<std::uint64_t>(std::count(b, b + file.pos, '\n')) + 1;
 }
 
 ReadNotes readNotes(FileTable& files, int handle) {

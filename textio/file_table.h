@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ struct OpenFile {
   off_t markOffset = -1;           // file offset of the byte 26 that ended the data
   std::vector<unsigned char> raw;  // a Unix file's chunk before its line feeds are widened
   std::array<unsigned char, 256> head{};  // a regular file's first bytes, to see it rewritten
+  bool countLines = false;                // keep linesBefore (the parameter file, for its warnings)
+  std::uint64_t linesBefore = 0;          // line feeds in the buffers before the present one
   size_t headSize = 0;
 };
 
@@ -107,6 +110,11 @@ inline void skipByte(OpenFile& file) { ++file.pos; }
 // writer is slow: the buffer is drained and the descriptor has nothing ready), the descriptor
 // it would wait on; else -1.
 int inputWaitDescriptor(FileTable& files, int handle);
+
+// Starts counting the lines of a handle just opened for read, for lineOfNextByte.
+void countLines(FileTable& files, int handle);
+// The line, from 1, that holds the next byte a read of the handle takes.
+std::uint64_t lineOfNextByte(FileTable& files, int handle);
 
 // What reading a handle open for read found out about its file, for the warnings.
 struct ReadNotes {
