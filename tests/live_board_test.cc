@@ -283,6 +283,16 @@ TEST(LiveBoardTest, Warnings) {
        "quill: warning: UP.WHO: a byte 26 at offset " + std::to_string(kUp.size()) +
            " ends its data; the " + std::to_string(kDown.size()) +
            " bytes after it were not read\n"},
+      {dosLines(
+           {"B", "BULLET1", "UP.WHO", "DOWN.WHO", "10 20", "F", "N", "01-01-1992", "12-31-1992"}),
+       kUp, kDown,
+       "quill: warning: QUILL.DEF: value 6 (the ranking key) is read from line 5, not line 6: "
+       "each of the nine values goes on a line of its own\n"
+       "quill: warning: QUILL.DEF: the start date 'N' is not MM-DD-YYYY\n"},
+      {def + dosLines({"", "  ", "TOP 20"}), kUp, kDown,
+       "quill: warning: QUILL.DEF: line 12 holds a value after the nine; it is not read\n"},
+      {replaceAll(def, "12-31-1992", "12-31-1992, 20"), kUp, kDown,
+       "quill: warning: QUILL.DEF: line 9 holds more than the end date; the rest is not read\n"},
       {"\xEF\xBB\xBF" + def, kUp, "\xEF\xBB\xBF" + kDown,
        "quill: warning: QUILL.DEF: starts with a UTF-8 byte-order mark, read as part of the "
        "board name\n"
@@ -298,37 +308,66 @@ TEST(LiveBoardTest, Warnings) {
 }
 
 // A failed run names what failed: the error, the file as QUILL.DEF writes it and where it was
-// looked for, and for a log that ends inside a record, the record.
+// looked for, for an error of a log's records the record, and what the failed pass noticed.
 TEST(LiveBoardTest, FailureLines) {
+  const std::string isoDown = logRecord("C.ZIP", "200", "BOB", "1992-04-01");
   const struct {
     std::map<std::string, std::string> board;
     int status;
-    std::string line;
+    std::string lines;
   } cases[] = {
       {{{"QUILL.DEF", defFile()}, {"DOWN.WHO", kDown}},
        53,
-       "File not found (error 53): UP.WHO (BOARD/UP.WHO)"},
+       "quill: File not found (error 53): UP.WHO (BOARD/UP.WHO)\n"},
       {{{"QUILL.DEF", defFile()}, {"UP.WHO", kUp}},
        53,
-       "File not found (error 53): DOWN.WHO (BOARD/DOWN.WHO)"},
+       "quill: File not found (error 53): DOWN.WHO (BOARD/DOWN.WHO)\n"},
       {{{"QUILL.DEF", defFile()}, {"UP.WHO", kUp + "\r\n"}, {"DOWN.WHO", kDown}},
        62,
-       "Input past end of file (error 62): UP.WHO (BOARD/UP.WHO) at record 3"},
+       "quill: Input past end of file (error 62): UP.WHO (BOARD/UP.WHO) at record 3\n"},
+      {{{"QUILL.DEF", defFile()}, {"UP.WHO", kUp}, {"DOWN.WHO", isoDown + "\r\n"}},
+       62,
+       "quill: warning: DOWN.WHO: 1 of 1 records have a date that is not MM-DD-YYYY, the first "
+       "of them record 1\n"
+       "quill: Input past end of file (error 62): DOWN.WHO (BOARD/DOWN.WHO) at record 2\n"},
+      {{{"QUILL.DEF", defFile()},
+        {"UP.WHO", kUp + logRecord("X", "3E38", "ANN", "03-03-1992") +
+                       logRecord("Y", "3E38", "ANN", "03-04-1992") + kUp},
+        {"DOWN.WHO", kDown}},
+       6,
+       "quill: Overflow (error 6): UP.WHO (BOARD/UP.WHO) at record 4, the byte count of ANN is "
+       "beyond the range of a count\n"},
+      {{{"QUILL.DEF", defFile()},
+        {"UP.WHO", kUp},
+        {"DOWN.WHO", logRecord("X", "5E18", "ANN", "04-03-1992") +
+                         logRecord("Y", "5E18", "BOB", "04-04-1992")}},
+       6,
+       "quill: Overflow (error 6): DOWN.WHO (BOARD/DOWN.WHO) at record 2, the byte total of the "
+       "pass is beyond the 64-bit range\n"},
+      {{{"QUILL.DEF", dosLines({"RIVER, CITY", "BULLET1", "UP.WHO", "DOWN.WHO", "10", "F", "N",
+                                "01-01-1992", "12-31-1992"})},
+        {"UP.WHO", kUp},
+        {"DOWN.WHO", kDown}},
+       53,
+       "quill: warning: QUILL.DEF: value 2 (the bulletin name) is read from line 1, not line 2: "
+       "each of the nine values goes on a line of its own\n"
+       "quill: warning: QUILL.DEF: the start date 'N' is not MM-DD-YYYY\n"
+       "quill: File not found (error 53): BULLET1 (BOARD/BULLET1)\n"},
       {{{"QUILL.DEF", defFile("10", "F", "N", "B", "NO\\SUCH\\BULLET")},
         {"UP.WHO", kUp},
         {"DOWN.WHO", kDown}},
        76,
-       "Path not found (error 76): NO\\SUCH\\BULLET (BOARD/NO/SUCH/BULLET)"},
+       "quill: Path not found (error 76): NO\\SUCH\\BULLET (BOARD/NO/SUCH/BULLET)\n"},
       {{{"QUILL.DEF", defFile("10", "F", "N", "B", "BAD*NAME")},
         {"UP.WHO", kUp},
         {"DOWN.WHO", kDown}},
        64,
-       "Bad file name (error 64): BAD*NAME"},
+       "quill: Bad file name (error 64): BAD*NAME\n"},
   };
   for (const auto& c : cases) {
     BoardRun run = runBoard(c.board);
-    EXPECT_EQ(run.status, c.status) << c.line;
-    EXPECT_EQ(replaceAll(run.errors, run.dir->path, "BOARD"), "quill: " + c.line + "\n");
+    EXPECT_EQ(run.status, c.status) << c.lines;
+    EXPECT_EQ(replaceAll(run.errors, run.dir->path, "BOARD"), c.lines);
   }
 }
 

@@ -218,7 +218,10 @@ bool changedUnderReader(const OpenFile& file) {
 ssize_t readChunk(OpenFile& file, unsigned char* into, size_t want) {
   if (file.readLimit >= 0) {
     if (file.consumed > 0 && changedUnderReader(file)) raiseChanged(file);
-    if (file.consumed >= file.readLimit) finishLineInProgress(file);
+    if (file.consumed >= file.readLimit) {  // the end of the snapshot: once a pass
+      finishLineInProgress(file);
+      if (file.consumed > 0 && changedUnderReader(file)) raiseChanged(file);
+    }
     want = std::min(want, static_cast<size_t>(file.readLimit - file.consumed));
     if (want == 0) return 0;
   }

@@ -1,0 +1,468 @@
+// quill on a busy multi-node board, with real processes: records still being written, writers
+// that never stop, an editor saving QUILL.DEF, a forgotten run on a stopped terminal, a rotated
+// log, callers reading the bulletins during the run, and runs that are killed.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "tests/test_support.h"
+
+namespace quill::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const std::string kUp =
+    logRecord("A.ZIP", "100", "ANN", "03-01-1992") + logRecord("B.ZIP", "50", "BOB", "03-02-1992");
+const std::string kDown = logRecord("C.ZIP", "200", "BOB", "04-01-1992");
+const char* const kOutputs[] = {"BULLET1", "BULLET1C", "UPLOAD.WRK", "DOWNLOAD.WRK"};
+
+// True once the condition holds, polled for at most seconds.
+bool within(int seconds, const std::function<bool()>& condition) {
+  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+  while (!condition()) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+bool running(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
+
+// True when the process has read a file up to at least offset: its descriptor on the file
+// stands there (the reader has reached the point where the test acts).
+bool hasReadTo(pid_t pid, const std::string& path, off_t offset) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(fds, error)) {
+    std::error_code linkError;
+    if (fs::read_symlink(entry.path(), linkError) != fs::path(path)) continue;
+    std::string info =
+        readFile("/proc/" + std::to_string(pid) + "/fdinfo/" + entry.path().filename().string());
+    size_t at = info.find("pos:");
+    if (at != std::string::npos && std::stoll(info.substr(at + 4)) >= offset) return true;
+  }
+  return false;
+}
+
+// The names of a folder's new files that a run has not yet put in place.
+std::vector<std::string> newFiles(const std::string& dir) {
+  std::vector<std::string> found;
+  for (const std::string& name : listFiles(dir))
+    if (name.rfind(".quill-new.", 0) == 0) found.push_back(name);
+  return found;
+}
+
+// The bytes of a folder's regular files (the pipe of a held board is left alone).
+std::map<std::string, std::string> regularContents(const std::string& dir) {
+  std::map<std::string, std::string> contents;
+  for (const std::string& name : listFiles(dir))
+    if (fs::is_regular_file(dir + "/" + name)) contents[name] = readFile(dir + "/" + name);
+  return contents;
+}
+
+bool boardLocked(const std::string& dir) {
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0;
+  close(fd);  // releases it when the probe took it
+  return locked;
+}
+
+std::string quillRun(const std::string& dir, const std::vector<std::string>& args,
+                     const std::string& errPath, int& status) {
+  status = waitBinary(startBinary(dir, args, "/dev/null", errPath));
+  return readFile(errPath);
+}
+
+// The outputs of one run on a board that is not busy: what every test's run must give.
+std::map<std::string, std::string> soloOutputs(const std::string& up, const std::string& down) {
+  ScratchDir solo, outside;
+  writeBoard(solo.path, up, down);
+  int status = 0;
+  std::string err = quillRun(solo.path, {"-q"}, outside.file("err"), status);
+  EXPECT_EQ(status, 0) << err;
+  std::map<std::string, std::string> outputs;
+  for (const char* name : kOutputs) outputs[name] = readFile(solo.file(name));
+  return outputs;
+}
+
+// A board whose download log is a pipe: the run finishes its uploads pass, then waits for the
+// test to write the log. The previous run's outputs stand in the folder.
+struct HeldBoard {
+  ScratchDir dir, outside;
+  pid_t quill = -1;
+  std::map<std::string, std::string> previous;
+  explicit HeldBoard(const std::vector<std::string>& args = {"-q"}) {
+    writeFile(dir.file("QUILL.DEF"), defFile());
+    writeFile(dir.file("UP.WHO"), kUp);
+    for (const char* name : kOutputs) writeFile(dir.file(name), std::string("previous ") + name);
+    previous = regularContents(dir.path);
+    EXPECT_EQ(mkfifo(dir.file("DOWN.WHO").c_str(), 0600), 0);
+    quill = startBinary(dir.path, args, "/dev/null", outside.file("err"));
+  }
+  ~HeldBoard() {
+    if (writer >= 0) close(writer);
+    if (quill > 0 && running(quill)) kill(quill, SIGKILL);
+    if (quill > 0) waitpid(quill, nullptr, 0);
+  }
+  // Opens the download log's writing end: the run is then in its downloads pass, its uploads
+  // work file in place and both bulletins waiting beside theirs, and reads on at feedDownloads.
+  bool reachDownloads() {
+    if (writer < 0) writer = openFifoForWriting(dir.file("DOWN.WHO"));
+    return writer >= 0;
+  }
+  bool feedDownloads() {
+    if (!reachDownloads()) return false;
+    bool whole = write(writer, kDown.data(), kDown.size()) == static_cast<ssize_t>(kDown.size());
+    close(writer);
+    writer = -1;
+    return whole;
+  }
+  int writer = -1;
+};
+
+// A record the board is still writing when the run reads the log: the run waits for its line
+// end and counts it; a line that never ends fails in 62 within about 2 s, new or an hour old.
+TEST(BusyBoardTest, ARecordInProgressIsWaitedFor) {
+  const std::string last = logRecord("Z.ZIP", "7", "ZED", "03-09-1992");
+  for (int delayMs : {20, 150, 600}) {
+    ScratchDir dir, outside;
+    writeBoard(dir.path, kUp + last.substr(0, 9), kDown);
+    const auto start = Clock::now();
+    pid_t quill = startBinary(dir.path, {"-q"}, "/dev/null", outside.file("err"));
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(delayMs));
+    int log = open(dir.file("UP.WHO").c_str(), O_WRONLY | O_APPEND);
+    ASSERT_EQ(write(log, last.data() + 9, last.size() - 9), static_cast<ssize_t>(last.size() - 9));
+    close(log);
+    EXPECT_EQ(waitBinary(quill), 0) << delayMs << " ms: " << readFile(outside.file("err"));
+    EXPECT_NE(readFile(dir.file("UPLOAD.WRK")).find("\"ZED\",1,7\r\n"), std::string::npos)
+        << delayMs;
+  }
+  for (bool old : {false, true}) {
+    ScratchDir dir, outside;
+    writeBoard(dir.path, kUp + last.substr(0, 9), kDown);
+    if (old) {
+      fs::last_write_time(dir.file("UP.WHO"),
+                          fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    const auto start = Clock::now();
+    int status = 0;
+    std::string err = quillRun(dir.path, {"-q"}, outside.file("err"), status);
+    const auto took = Clock::now() - start;
+    EXPECT_EQ(status, 62) << err;
+    EXPECT_GE(took, std::chrono::milliseconds(1500)) << "the line in progress was not waited for";
+    EXPECT_LT(took, std::chrono::seconds(3)) << old;
+  }
+}
+
+// Four nodes append records, each in two writes some milliseconds apart, while the nightly run
+// runs again and again: no run fails, and every caller it counts is one the nodes wrote.
+TEST(BusyBoardTest, FourWritersNeverFailARun) {
+  ScratchDir dir, outside;
+  std::string start;
+  for (int i = 0; i < 2000; ++i)
+    start += logRecord("F" + std::to_string(i), "10", "U" + std::to_string(i % 40), "03-03-1992");
+  writeBoard(dir.path, start, start);
+  std::atomic<bool> stop{false};
+  std::mutex turn;  // the nodes take turns at the end of a log, as a board's nodes do
+  std::vector<std::thread> nodes;
+  for (int node = 0; node < 4; ++node)
+    nodes.emplace_back([&, node] {
+      const std::string log = dir.file(node % 2 ? "DOWN.WHO" : "UP.WHO");
+      int fd = open(log.c_str(), O_WRONLY | O_APPEND);
+      for (int i = 0; !stop; ++i) {
+        std::string record =
+            logRecord("N" + std::to_string(i), "10", "NODE" + std::to_string(node), "03-04-1992");
+        {
+          std::lock_guard<std::mutex> hold(turn);
+          size_t half = record.size() / 2;
+          if (write(fd, record.data(), half) < 0) break;
+          std::this_thread::sleep_for(std::chrono::milliseconds(5 + (i * 7 + node * 13) % 40));
+          if (write(fd, record.data() + half, record.size() - half) < 0) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      close(fd);
+    });
+  struct Stop {
+    std::atomic<bool>& stop;
+    std::vector<std::thread>& nodes;
+    ~Stop() {
+      stop = true;
+      for (std::thread& t : nodes) t.join();
+    }
+  } stopNodes{stop, nodes};
+  std::set<std::string> callers{"NODE0", "NODE1", "NODE2", "NODE3"};
+  for (int i = 0; i < 40; ++i) callers.insert("U" + std::to_string(i));
+  for (int run = 0; run < 30; ++run) {
+    int status = 0;
+    std::string err = quillRun(dir.path, {"-q"}, outside.file("err"), status);
+    ASSERT_EQ(status, 0) << "run " << run << ": " << err;
+    for (const char* work : {"UPLOAD.WRK", "DOWNLOAD.WRK"}) {
+      std::string text = readFile(dir.file(work));
+      for (size_t at = 0; at < text.size(); at = text.find("\r\n", at) + 2) {
+        std::string name = text.substr(at + 1, text.find('"', at + 1) - at - 1);
+        ASSERT_TRUE(callers.count(name)) << "run " << run << " invented '" << name << "'";
+      }
+    }
+  }
+}
+
+// QUILL.DEF saved as an editor saves it (sed -i: a new file renamed over it) while a run is in
+// progress: a second run still waits for the first, and the bulletins are those of one run.
+TEST(BusyBoardTest, AnEditorsSaveKeepsTheRunsApart) {
+  const auto expected = soloOutputs(kUp, kDown);
+  HeldBoard board;
+  ASSERT_TRUE(within(30, [&] { return boardLocked(board.dir.path); }));
+  ASSERT_EQ(
+      std::system(("sed -i 's/TEST BBS/TEST BBS/' '" + board.dir.file("QUILL.DEF") + "'").c_str()),
+      0);
+  pid_t second = startBinary(board.dir.path, {"-q"}, "/dev/null", board.outside.file("second"));
+  EXPECT_TRUE(within(30, [&] { return !readFile(board.outside.file("second")).empty(); }));
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_TRUE(board.feedDownloads()) << run;
+    EXPECT_EQ(waitBinary(run == 0 ? board.quill : second), 0) << run;
+  }
+  EXPECT_EQ(readFile(board.outside.file("second")),
+            "quill: waiting for another run on this board to finish\n");
+  for (const char* name : kOutputs)
+    EXPECT_EQ(readFile(board.dir.file(name)), expected.at(name)) << name;
+}
+
+// A run waits at most --wait seconds for another, then ends in 55 with every file as it was;
+// --wait=0 does not wait at all.
+TEST(BusyBoardTest, TheWaitForAnotherRunIsBounded) {
+  HeldBoard board;
+  ASSERT_TRUE(board.reachDownloads());
+  const auto before = regularContents(board.dir.path);
+  const struct {
+    const char* wait;
+    int leastMs;
+    std::string err;
+  } cases[] = {
+      {"--wait=1", 900,
+       "quill: waiting for another run on this board to finish\n"
+       "quill: File already open (error 55): another run on this board (BOARD) did not finish "
+       "within 1 s\n"},
+      {"-w0", 0,
+       "quill: File already open (error 55): another run on this board (BOARD) did not finish "
+       "within 0 s\n"},
+  };
+  for (const auto& c : cases) {
+    const auto start = Clock::now();
+    int status = 0;
+    std::string err = quillRun(board.dir.path, {"-q", c.wait}, board.outside.file("err2"), status);
+    EXPECT_EQ(status, 55) << c.wait;
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(c.leastMs)) << c.wait;
+    EXPECT_EQ(replaceAll(err, board.dir.path, "BOARD"), c.err);
+    EXPECT_EQ(regularContents(board.dir.path), before) << c.wait;
+  }
+  ASSERT_TRUE(board.feedDownloads());
+  EXPECT_EQ(waitBinary(board.quill), 0);
+}
+
+// A run whose terminal stopped (Ctrl-S) keeps its last frame waiting, but gives the board back
+// once its files are written: the nightly run does not wait for it.
+TEST(BusyBoardTest, AStoppedTerminalDoesNotHoldTheBoard) {
+  ScratchDir dir, outside;
+  writeFile(dir.file("QUILL.DEF"), defFile());
+  writeFile(dir.file("DOWN.WHO"), kDown);
+  ASSERT_EQ(mkfifo(dir.file("UP.WHO").c_str(), 0600), 0);
+  int master = -1;
+  winsize size{25, 80, 0, 0};
+  pid_t forgotten = forkpty(&master, nullptr, nullptr, &size);
+  if (forgotten == 0) {
+    setenv("TERM", "xterm", 1);
+    if (chdir(dir.path.c_str()) == 0)
+      execl(QUILL_BINARY, QUILL_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(forgotten, 0);
+  struct Cleanup {
+    pid_t pid;
+    int master;
+    ~Cleanup() {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      close(master);
+    }
+  } cleanup{forgotten, master};
+  int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_EQ(tcflow(terminal, TCOOFF), 0);  // what Ctrl-S does
+  int log = openFifoForWriting(dir.file("UP.WHO"));
+  ASSERT_GE(log, 0);
+  ASSERT_EQ(write(log, kUp.data(), kUp.size()), static_cast<ssize_t>(kUp.size()));
+  close(log);
+  EXPECT_TRUE(within(30, [&] { return fileExists(dir.file("DOWNLOAD.WRK")); }));
+  EXPECT_TRUE(within(30, [&] { return !boardLocked(dir.path); }))
+      << "the run holds the board while its last frame waits";
+  EXPECT_TRUE(running(forgotten)) << "the last frame did not wait for the stopped terminal";
+
+  writeFile(dir.file("UP.WHO.tmp"), kUp);
+  fs::rename(dir.file("UP.WHO.tmp"), dir.file("UP.WHO"));  // the nightly run reads a file
+  int status = 0;
+  std::string err = quillRun(dir.path, {"-q", "--wait=20"}, outside.file("err"), status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(err, "");
+  tcflow(terminal, TCOON);
+  close(terminal);
+}
+
+// A log rotated by copy and truncate while its pass reads it: cut and written anew with other
+// records, or cut shorter than what was read. The run fails (75) instead of counting a mix.
+TEST(BusyBoardTest, ALogRewrittenUnderItsPassFails) {
+  std::string old;
+  for (int i = 0; i < 3000; ++i)
+    old += logRecord("OLD" + std::to_string(i), "10", "OLDCALLER", "03-03-1992");
+  const std::string half = logRecord("Z.ZIP", "7", "ZED", "03-09-1992").substr(0, 9);
+  std::string fresh;
+  for (int i = 0; i < 4000; ++i)
+    fresh += logRecord("NEW" + std::to_string(i), "10", "NEWCALLER", "03-05-1992");
+  for (const std::string& rewritten :
+       {fresh, std::string(logRecord("X", "1", "X", "03-05-1992"))}) {
+    ScratchDir dir, outside;
+    writeBoard(dir.path, old + half, kDown);
+    for (const char* name : kOutputs) writeFile(dir.file(name), std::string("previous ") + name);
+    pid_t quill = startBinary(dir.path, {"-q"}, "/dev/null", outside.file("err"));
+    // The run has read its whole snapshot and waits for the record in progress: rotate now.
+    ASSERT_TRUE(within(30, [&] {
+      return hasReadTo(quill, dir.file("UP.WHO"), static_cast<off_t>((old + half).size()));
+    }));
+    int log = open(dir.file("UP.WHO").c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_EQ(write(log, rewritten.data(), rewritten.size()),
+              static_cast<ssize_t>(rewritten.size()));
+    close(log);
+    EXPECT_EQ(waitBinary(quill), 75);
+    std::string err = replaceAll(readFile(outside.file("err")), dir.path, "BOARD");
+    EXPECT_EQ(err,
+              "quill: Path/File access error (error 75): UP.WHO (BOARD/UP.WHO) at record 3001, it "
+              "changed while it was being read (truncated or written over)\n");
+    EXPECT_EQ(readFile(dir.file("UPLOAD.WRK")), "previous UPLOAD.WRK");
+  }
+}
+
+// A caller who reads the bulletin again and again during a run sees the previous bulletin or
+// the new one, never a part: the uploads section alone is never in place.
+TEST(BusyBoardTest, ACallerSeesTheOldBulletinOrTheNew) {
+  const auto expected = soloOutputs(kUp, kDown);
+  HeldBoard board;
+  std::atomic<bool> stop{false};
+  std::set<std::string> seen;
+  std::thread caller([&] {
+    while (!stop) seen.insert(readFile(board.dir.file("BULLET1")));
+  });
+  ASSERT_TRUE(board.reachDownloads());
+  EXPECT_EQ(readFile(board.dir.file("UPLOAD.WRK")), expected.at("UPLOAD.WRK"));
+  EXPECT_EQ(newFiles(board.dir.path).size(), 2u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the caller reads on meanwhile
+  ASSERT_TRUE(board.feedDownloads());
+  EXPECT_EQ(waitBinary(board.quill), 0);
+  stop = true;
+  caller.join();
+  EXPECT_EQ(seen, (std::set<std::string>{"previous BULLET1", expected.at("BULLET1")}));
+  for (const char* name : kOutputs)
+    EXPECT_EQ(readFile(board.dir.file(name)), expected.at(name)) << name;
+  EXPECT_EQ(newFiles(board.dir.path), std::vector<std::string>{});
+}
+
+// A run killed in its downloads pass leaves the previous bulletins as they were. A signal that
+// can be caught removes its new files on the way; after KILL the next run removes them.
+TEST(BusyBoardTest, AKilledRunLeavesThePreviousBulletins) {
+  const auto expected = soloOutputs(kUp, kDown);
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGKILL}) {
+    struct sigaction inherited {};
+    sigaction(sig, nullptr, &inherited);
+    if (sig != SIGKILL && inherited.sa_handler == SIG_IGN) continue;  // quill keeps it ignored
+    HeldBoard board;
+    ASSERT_TRUE(board.reachDownloads()) << sig;
+    ASSERT_EQ(kill(board.quill, sig), 0);
+    int status = 0;
+    ASSERT_TRUE(within(30, [&] { return waitpid(board.quill, &status, WNOHANG) == board.quill; }))
+        << sig;
+    board.quill = -1;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig;
+    for (const char* name : {"BULLET1", "BULLET1C", "DOWNLOAD.WRK"})
+      EXPECT_EQ(readFile(board.dir.file(name)), board.previous.at(name)) << sig << " " << name;
+    EXPECT_EQ(newFiles(board.dir.path).size(), sig == SIGKILL ? 2u : 0u) << sig;
+
+    fs::remove(board.dir.file("DOWN.WHO"));
+    writeFile(board.dir.file("DOWN.WHO"), kDown);
+    int again = 0;
+    std::string err = quillRun(board.dir.path, {"-q"}, board.outside.file("again"), again);
+    EXPECT_EQ(again, 0) << err;
+    EXPECT_EQ(listFiles(board.dir.path),
+              (std::vector<std::string>{"BULLET1", "BULLET1C", "DOWN.WHO", "DOWNLOAD.WRK",
+                                        "QUILL.DEF", "UP.WHO", "UPLOAD.WRK"}))
+        << sig;
+    for (const char* name : kOutputs)
+      EXPECT_EQ(readFile(board.dir.file(name)), expected.at(name)) << sig << " " << name;
+  }
+}
+
+// A replaced output keeps what the sysop set: its mode, its owner (where the run may set it),
+// and a symbolic link stays a link whose target is replaced. An output with a second hard link
+// is written in place, so both names show the new file.
+TEST(BusyBoardTest, AReplacedOutputKeepsWhatTheSysopSet) {
+  const auto expected = soloOutputs(kUp, kDown);
+  ScratchDir dir, shared, outside;
+  writeBoard(dir.path, kUp, kDown);
+  writeFile(dir.file("BULLET1"), "previous");
+  ASSERT_EQ(chmod(dir.file("BULLET1").c_str(), 0640), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(dir.file("BULLET1").c_str(), 65534, 65534), 0);
+  }
+  writeFile(shared.file("COLOUR"), "previous");
+  fs::create_symlink(shared.file("COLOUR"), dir.file("BULLET1C"));
+  writeFile(dir.file("UPLOAD.WRK"), "previous");
+  ASSERT_EQ(link(dir.file("UPLOAD.WRK").c_str(), shared.file("UPLOADS").c_str()), 0);
+
+  int status = 0;
+  std::string err = quillRun(dir.path, {"-q"}, outside.file("err"), status);
+  ASSERT_EQ(status, 0) << err;
+  struct stat st;
+  ASSERT_EQ(stat(dir.file("BULLET1").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+  }
+  EXPECT_EQ(readFile(dir.file("BULLET1")), expected.at("BULLET1"));
+  EXPECT_TRUE(fs::is_symlink(dir.file("BULLET1C")));
+  EXPECT_EQ(readFile(shared.file("COLOUR")), expected.at("BULLET1C"));
+  EXPECT_EQ(readFile(shared.file("UPLOADS")), expected.at("UPLOAD.WRK"));
+  EXPECT_EQ(newFiles(dir.path), std::vector<std::string>{});
+  EXPECT_EQ(newFiles(shared.path), std::vector<std::string>{});
+}
+
+// The wrapper line of the manual: flock(1) holding the board's folder runs quill at once
+// instead of waiting for itself (which would end in 55 here).
+TEST(BusyBoardTest, FlockOnTheFolderIsTheBoardsLock) {
+  if (std::system("command -v flock > /dev/null 2>&1") != 0) GTEST_SKIP() << "no flock(1)";
+  ScratchDir dir, outside;
+  writeBoard(dir.path, kUp, kDown);
+  std::string line = "flock '" + dir.path + "' " + QUILL_BINARY + " -q -w 2 -C '" + dir.path +
+                     "' 2> '" + outside.file("err") + "'";
+  EXPECT_EQ(std::system(line.c_str()), 0);
+  EXPECT_EQ(readFile(outside.file("err")), "");
+  EXPECT_TRUE(fileExists(dir.file("BULLET1C")));
+}
+
+}  // namespace
+}  // namespace quill::test
