@@ -84,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   quill::RunParameters p;
   try {
     quill::FileTable files;
+    files.lineWait = {};
     quill::readRunParameters(files, p);
     if (!plainName(p.bulletinName) || !plainName(p.uploadLogPath) || !plainName(p.downloadLogPath))
       return 0;

@@ -451,6 +451,31 @@ TEST(BusyBoardTest, AReplacedOutputKeepsWhatTheSysopSet) {
   EXPECT_EQ(newFiles(shared.path), std::vector<std::string>{});
 }
 
+// Bulletins in a folder the run may not create files in (the board's shared folder of another
+// user) are written in place, as before: the run still completes.
+TEST(BusyBoardTest, AFolderThatCannotBeWrittenIsWrittenInPlace) {
+  ScratchDir dir, outside;
+  writeBoard(dir.path, kUp, kDown, defFile("10", "F", "N", "TEST BBS", "PUB\\BULLET1"));
+  fs::create_directory(dir.file("PUB"));
+  for (const char* name : {"PUB/BULLET1", "PUB/BULLET1C"}) writeFile(dir.file(name), "previous");
+  giveToNobody(dir.path);
+  for (const char* name : {"PUB/BULLET1", "PUB/BULLET1C"}) {
+    ASSERT_EQ(chown(dir.file(name).c_str(), geteuid() == 0 ? 65534 : geteuid(), getegid()), 0);
+  }
+  ASSERT_EQ(chmod(dir.file("PUB").c_str(), 0555), 0);
+  ASSERT_EQ(chmod(dir.path.c_str(), 0777), 0);
+  struct stat st;
+  ASSERT_EQ(stat(dir.file("PUB/BULLET1").c_str(), &st), 0);
+  const ino_t before = st.st_ino;
+  int status = waitBinary(startBinary(dir.path, {"-q"}, "/dev/null", outside.file("err"), true));
+  chmod(dir.file("PUB").c_str(), 0755);
+  EXPECT_EQ(status, 0) << readFile(outside.file("err"));
+  ASSERT_EQ(stat(dir.file("PUB/BULLET1").c_str(), &st), 0);
+  EXPECT_EQ(st.st_ino, before) << "the bulletin was not written in place";
+  EXPECT_NE(readFile(dir.file("PUB/BULLET1")).find("TEST BBS TOP"), std::string::npos);
+  EXPECT_EQ(listFiles(dir.file("PUB")), (std::vector<std::string>{"BULLET1", "BULLET1C"}));
+}
+
 // The wrapper line of the manual: flock(1) holding the board's folder runs quill at once
 // instead of waiting for itself (which would end in 55 here).
 TEST(BusyBoardTest, FlockOnTheFolderIsTheBoardsLock) {

@@ -42,6 +42,20 @@ TEST(CommandLineTest, OptionsThatDoNotRun) {
        2},
       {{"--quiet=yes"}, "", "quill: option '--quiet' doesn't allow an argument" + usageError, 2},
       {{"-qx"}, "", "quill: invalid option -- 'x'" + usageError, 2},
+      {{"-w"}, "", "quill: option requires an argument -- 'w'" + usageError, 2},
+      {{"--wait=ten"},
+       "",
+       "quill: invalid wait 'ten': give whole seconds, 0 to 86400" + usageError,
+       2},
+      {{"-w", "-1"},
+       "",
+       "quill: invalid wait '-1': give whole seconds, 0 to 86400" + usageError,
+       2},
+      {{"--wait="}, "", "quill: invalid wait '': give whole seconds, 0 to 86400" + usageError, 2},
+      {{"--wait=86401"},
+       "",
+       "quill: invalid wait '86401': give whole seconds, 0 to 86400" + usageError,
+       2},
   };
   for (const auto& c : cases) {
     ScratchDir board, outside;
@@ -62,7 +76,7 @@ TEST(CommandLineTest, HelpText) {
   std::string help = usageText();
   for (const char* part :
        {"Usage: quill [OPTION]...", "QUILL.DEF", "quill -q -C /srv/bbs", "-C, --directory=DIR",
-        "-q, --quiet", "-h, --help", "-V, --version", "man quill"})
+        "-q, --quiet", "-w, --wait=SECONDS", "-h, --help", "-V, --version", "man quill"})
     EXPECT_NE(help.find(part), std::string::npos) << part;
 }
 
