@@ -1,11 +1,15 @@
 #include "console/console.h"
 
+#include <langinfo.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "console/redirected_stream.h"
 #include "console/terminal_session.h"
@@ -14,6 +18,8 @@
 namespace quill {
 
 namespace {
+
+constexpr auto kRecordLineInterval = std::chrono::milliseconds(100);
 
 bool isNullDevice(int fd) {
   struct stat out, null;
@@ -40,9 +46,23 @@ void writeItem(Console& console, const Text& text) {
 
 }  // namespace
 
-void openConsole(Console& console, bool quiet) {
+Charset localeCharset() {
+  // Asked and given back at once: the rest of the run keeps the C locale's rules for bytes.
+  std::string previous = setlocale(LC_CTYPE, nullptr);
+  Charset found = Charset::Ascii;
+  if (setlocale(LC_CTYPE, "")) {
+    std::string codeset = nl_langinfo(CODESET);
+    for (char& c : codeset) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (codeset == "utf-8" || codeset == "utf8") found = Charset::Utf8;
+  }
+  setlocale(LC_CTYPE, previous.c_str());
+  return found;
+}
+
+void openConsole(Console& console, bool quiet, std::optional<Charset> charset) {
   signal(SIGPIPE, SIG_IGN);  // a closed pipe on standard output must not end the run
   const bool terminal = isatty(console.outputFd);
+  if (terminal) console.charset = charset ? *charset : localeCharset();
   console.streamGlyphs = terminal && cursorlessTerminal();
   console.kind = quiet                            ? ConsoleKind::Discard
                  : console.streamGlyphs           ? ConsoleKind::Stream
@@ -62,22 +82,45 @@ void discardConsole(Console& console) {
   console.kind = ConsoleKind::Discard;
 }
 
-bool frameDue(const Console& console) {
-  return console.kind == ConsoleKind::Terminal && terminalFrameDue();
+void keepDisplay(Console& console, KeptDisplay display) { console.kept = display; }
+
+void forgetKeptDisplay(Console& console) { console.kept = {}; }
+
+void writeKeptDisplay(Console& console) {
+  if (!console.kept.write || console.holding > 0) return;
+  ++console.holding;  // a frame shows what the display writes all written, or none of it
+  console.kept.write(console.kept.owner, console, console.streamGlyphs);
+  --console.holding;
 }
 
-void holdFrames(Console& console) { ++console.holding; }
-
-void releaseFrames(Console& console) {
-  if (--console.holding == 0) paintIfDue(console);
+void displayUpdated(Console& console) {
+  switch (console.kind) {
+    case ConsoleKind::Terminal:
+      paintIfDue(console);
+      return;
+    case ConsoleKind::Stream:
+      if (console.streamGlyphs) {
+        // A person reads this: about ten records a second are enough, and cost nothing.
+        const auto now = std::chrono::steady_clock::now();
+        if (now < console.nextRecordLine) return;
+        console.nextRecordLine = now + kRecordLineInterval;
+      }
+      writeKeptDisplay(console);
+      return;
+    case ConsoleKind::Model:
+    case ConsoleKind::Discard:
+      return;
+  }
 }
 
 void showNow(Console& console) {
+  writeKeptDisplay(console);
   if (console.kind == ConsoleKind::Terminal) paintFrameNow(console);
   flushOutput(console);
 }
 
 void showWhileWaiting(Console& console, int inputFd) {
+  writeKeptDisplay(console);
   if (console.kind == ConsoleKind::Terminal)
     showWhileWaitingFor(console, inputFd);
   else

@@ -1,11 +1,14 @@
 #pragma once
 // The console: the cell model, realised on a terminal or as a text stream when redirected.
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/cell_screen.h"
+#include "console/cp437_glyphs.h"
 #include "console/terminal_painter.h"
 #include "textio/text_ops.h"
 
@@ -19,6 +22,17 @@ enum class ConsoleKind {
   Discard,   // nothing to show (the null device, or quiet): nothing is built
 };
 
+struct Console;
+
+// A display that a caller keeps back between frames (a pass's progress display): the console
+// has it written, through write, when it is about to be seen. With latestOnly, only the
+// latest record is wanted (a terminal without cursor control, where the others would scroll
+// past unread).
+struct KeptDisplay {
+  void (*write)(void* owner, Console& console, bool latestOnly) = nullptr;
+  void* owner = nullptr;
+};
+
 struct Console {
   ConsoleKind kind = ConsoleKind::Model;
   CellScreen screen;
@@ -29,14 +43,21 @@ struct Console {
   int streamColumn = 1;       // the redirected stream's own column, 81 after a full row
   bool outputFailed = false;  // a failed write to standard output stops further writes
   int outputFd = 1;           // standard output; tests point it elsewhere
-  int holding = 0;  // above 0 while a group of writes is to reach the terminal as one frame
-  bool streamGlyphs = false;  // the stream goes to a terminal that cannot place a cursor
+  int holding = 0;   // above 0 while the kept display is written: no frame shows it half done
+  KeptDisplay kept;  // the display kept back, while a pass runs
+  std::chrono::steady_clock::time_point nextRecordLine{};  // a cursorless terminal's next record
+  bool streamGlyphs = false;        // the stream goes to a terminal that cannot place a cursor
+  Charset charset = Charset::Utf8;  // how the operator's terminal takes glyphs
 };
+
+// The character set of the locale (LC_ALL, LC_CTYPE, LANG): UTF-8 when it says so, else ASCII.
+Charset localeCharset();
 
 // Terminal when outputFd is one that can place a cursor, Discard for the null device or when
 // quiet, else Stream. On a terminal, starts its session (frames, echo off, the terminal given
-// back on every way out).
-void openConsole(Console& console, bool quiet = false);
+// back on every way out). The glyphs on a terminal are in charset, by default the locale's.
+void openConsole(Console& console, bool quiet = false,
+                 std::optional<Charset> charset = std::nullopt);
 // Paints the last frame or writes what is pending; gives a terminal back as it was.
 void finishConsole(Console& console);
 // Drops what the console has not written yet and writes nothing more (an output that must
@@ -47,12 +68,17 @@ void discardConsole(Console& console);
 // no effect, so a caller may skip building what it would write.
 inline bool consoleVisible(const Console& console) { return console.kind != ConsoleKind::Discard; }
 
-// True when a terminal frame is due: what is written now will be painted.
-bool frameDue(const Console& console);
-// Writes between holdFrames and releaseFrames reach the terminal in one frame, painted by
-// releaseFrames when one is due, never half done.
-void holdFrames(Console& console);
-void releaseFrames(Console& console);
+// From now on the console has the display written when it is about to be seen.
+void keepDisplay(Console& console, KeptDisplay display);
+// One more record in the kept display: written at once on a redirected stream (which keeps
+// every record), about ten times a second on a terminal without cursor control, and with the
+// next frame on a terminal; the cell model leaves it to writeKeptDisplay.
+void displayUpdated(Console& console);
+// Has the kept display written now: before a wait, at the end of a pass, before a failure's
+// help screen.
+void writeKeptDisplay(Console& console);
+// The pass is over: nothing is kept any more.
+void forgetKeptDisplay(Console& console);
 
 // Brings the terminal or the stream up to date at once, before the program waits for input.
 void showNow(Console& console);

@@ -32,6 +32,18 @@ constexpr std::array<char16_t, 256> kCodePoints = {
     0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// The ASCII stand-ins of bytes 128 to 255, sixteen a line.
+constexpr char kAsciiHigh[] =
+    "CueaaaaceeeiiiAA"
+    "E??ooouuyOU????f"
+    "aiounN??????????"
+    "###|++++++|+++++"
+    "++++-++++++++-++"
+    "+++++++++++#####"
+    "????????????????"
+    "=?????????????# ";
+static_assert(sizeof kAsciiHigh == 129);
+
 std::string utf8(char32_t cp) {
   std::string s;
   if (cp < 0x80) {
@@ -55,6 +67,20 @@ const std::string& cp437Utf8(unsigned char byte) {
   static const std::array<std::string, 256> table = [] {
     std::array<std::string, 256> t;
     for (size_t i = 0; i < t.size(); ++i) t[i] = utf8(kCodePoints[i]);
+    return t;
+  }();
+  return table[byte];
+}
+
+const std::string& cp437Glyph(unsigned char byte, Charset charset) {
+  if (charset == Charset::Utf8) return cp437Utf8(byte);
+  static const std::array<std::string, 256> table = [] {
+    std::array<std::string, 256> t;
+    for (size_t i = 0; i < t.size(); ++i)
+      t[i] = i == 0               ? " "
+             : i < 32 || i == 127 ? "?"
+             : i < 127            ? std::string(1, static_cast<char>(i))
+                                  : std::string(1, kAsciiHigh[i - 128]);
     return t;
   }();
   return table[byte];

@@ -21,14 +21,14 @@ constexpr std::array<unsigned char, 256> kStreamByte = [] {
   return table;
 }();
 
-// The stream on a terminal: control bytes as "?", bytes from 127 up as their CP437 glyphs, so
-// that no byte reaches the terminal raw.
+// The stream on a terminal: control bytes as "?", bytes from 127 up as their CP437 glyphs in
+// the terminal's character set, so that no byte reaches the terminal raw.
 void copyAsGlyphs(Console& console, const unsigned char* in, size_t n) {
   for (size_t k = 0; k < n; ++k) {
     if (in[k] < 127) {
       *outputRoom(console, 1) = static_cast<char>(kStreamByte[in[k]]);
     } else {
-      const std::string& glyph = cp437Utf8(in[k]);
+      const std::string& glyph = cp437Glyph(in[k], console.charset);
       std::memcpy(outputRoom(console, glyph.size()), glyph.data(), glyph.size());
     }
   }

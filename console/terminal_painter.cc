@@ -68,7 +68,7 @@ std::string paintFrame(TerminalPainter& painter, const CellScreen& screen) {
         out += attributeSgr(cell.attribute);
         painter.attribute = cell.attribute;
       }
-      out += cp437Utf8(cell.character);
+      out += cp437Glyph(cell.character, painter.charset);
       shown = cell;
       if (painter.stale[index]) {
         painter.stale[index] = false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/cell_screen.h"
+#include "console/cp437_glyphs.h"
 
 namespace quill {
 
@@ -23,7 +24,8 @@ struct TerminalPainter {
   int cursorRow = 0;        // where the last frame left the terminal's cursor, 0 when unknown
   int cursorColumn = 0;
   bool settled = false;  // the terminal's cursor is shown and where the last frame placed it
-  int windowRows = kScreenRows;  // the terminal window's size; only cells inside it are painted
+  Charset charset = Charset::Utf8;  // how the terminal takes the glyphs
+  int windowRows = kScreenRows;     // the terminal window's size; only cells inside it are painted
   int windowColumns = kScreenColumns;
   // The rest of the sequence or glyph a frame was cut inside: it goes out before anything else,
   // so the terminal never sees a sequence broken off.
@@ -36,8 +38,9 @@ struct TerminalPainter {
 // The SGR sequence of an attribute: PC colours mapped onto the ANSI colour indexes.
 std::string attributeSgr(unsigned char attribute);
 // The bytes of one frame: a carry left over, then the cells of the window the terminal lacks,
-// each as its CP437 glyph in UTF-8, then the cursor placed on the model's cursor (inside the
-// window). Nothing in it makes the terminal wrap or scroll. Marks those cells as shown.
+// each as its CP437 glyph in the painter's character set, then the cursor placed on the model's
+// cursor (inside the window). Nothing in it makes the terminal wrap or scroll. Marks those cells as
+// shown.
 std::string paintFrame(TerminalPainter& painter, const CellScreen& screen);
 // The terminal took only the first `sent` bytes of the frame: the rest of the piece the cut
 // falls in becomes the carry, and the cells after it are stale.

@@ -254,6 +254,7 @@ void sendFrame(Console& console, bool wait) {
 
 void startTerminalSession(Console& console) {
   outputFd = console.outputFd;
+  console.painter.charset = console.charset;
   if (linkFd < 0) linkFd = openOwnLink(outputFd);
   setHandler(SIGALRM, onFrameTimer);
   for (int sig : kSessionSignals) sigaction(sig, nullptr, &previousAction[sig]);
@@ -295,8 +296,9 @@ void endTerminalSession(Console& console) {
 void paintFrameNow(Console& console) { sendFrame(console, false); }
 
 void paintIfDue(Console& console) {
-  if (console.kind == ConsoleKind::Terminal && framePending && console.holding == 0)
-    paintFrameNow(console);
+  if (console.kind != ConsoleKind::Terminal || !framePending || console.holding > 0) return;
+  writeKeptDisplay(console);  // the records kept since the last frame join it
+  paintFrameNow(console);
 }
 
 void showWhileWaitingFor(Console& console, int inputFd) {
@@ -309,7 +311,5 @@ void showWhileWaitingFor(Console& console, int inputFd) {
     if (n < 0 && errno != EINTR) return;
   }
 }
-
-bool terminalFrameDue() { return framePending != 0; }
 
 }  // namespace quill

@@ -14,11 +14,10 @@ void startTerminalSession(Console& console);
 void endTerminalSession(Console& console);
 // Sends what the terminal lacks, as much as it takes without waiting.
 void paintFrameNow(Console& console);
-// After a write to the model: paints a frame when one is due and none is held back.
+// After a write to the model: paints a frame, the kept display written into it first, when
+// one is due and no write of the kept display is under way.
 void paintIfDue(Console& console);
 // Keeps the terminal painted until the input descriptor has something to read.
 void showWhileWaitingFor(Console& console, int inputFd);
-// True when the frame timer has asked for a frame.
-bool terminalFrameDue();
 
 }  // namespace quill

@@ -24,10 +24,13 @@ bool readSeconds(const char* text, int& seconds) {
 }  // namespace
 
 CommandLine parseCommandLine(int argc, char** argv) {
-  static const option kOptions[] = {
-      {"help", no_argument, nullptr, 'h'},       {"version", no_argument, nullptr, 'V'},
-      {"quiet", no_argument, nullptr, 'q'},      {"directory", required_argument, nullptr, 'C'},
-      {"wait", required_argument, nullptr, 'w'}, {nullptr, 0, nullptr, 0}};
+  static const option kOptions[] = {{"help", no_argument, nullptr, 'h'},
+                                    {"version", no_argument, nullptr, 'V'},
+                                    {"quiet", no_argument, nullptr, 'q'},
+                                    {"directory", required_argument, nullptr, 'C'},
+                                    {"wait", required_argument, nullptr, 'w'},
+                                    {"charset", required_argument, nullptr, 'c'},
+                                    {nullptr, 0, nullptr, 0}};
   CommandLine line;
   opterr = 0;  // the messages are this program's own
   optind = 1;
@@ -46,6 +49,13 @@ CommandLine parseCommandLine(int argc, char** argv) {
         break;
       case 'C':
         line.directory = optarg;
+        break;
+      case 'c':
+        line.charset = optarg;
+        for (char& ch : line.charset)
+          if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+        if (line.charset != "utf-8" && line.charset != "ascii")
+          line.error = std::string("invalid character set '") + optarg + "': give utf-8 or ascii";
         break;
       case 'w':
         if (!readSeconds(optarg, line.waitSeconds))
@@ -87,6 +97,8 @@ std::string usageText() {
          "  -q, --quiet          show no screen and write nothing to standard output\n"
          "  -w, --wait=SECONDS   wait at most this long for another run on the board\n"
          "                       (default 600; 0: do not wait), then end with error 55\n"
+         "      --charset=SET    the terminal's glyphs in utf-8 or ascii (default: as the\n"
+         "                       locale says)\n"
          "  -h, --help           show this help and exit\n"
          "  -V, --version        show the version and exit\n"
          "\n"

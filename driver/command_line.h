@@ -12,6 +12,7 @@ struct CommandLine {
   bool quiet = false;     // no screen and no stream
   std::string directory;  // changed to before anything else; empty for the current one
   int waitSeconds = 600;  // how long to wait for another run on the board
+  std::string charset;    // "utf-8" or "ascii" for the terminal's glyphs; empty: the locale's
   std::string error;      // a usage error, without the "quill: " before it
 };
 

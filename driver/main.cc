@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "driver/board_lock.h"
@@ -53,6 +54,9 @@ int main(int argc, char** argv) {
   }
   auto run = std::make_unique<quill::RunState>();
   run->boardLock = lock.fd;
-  quill::openConsole(run->console, line.quiet);
+  std::optional<quill::Charset> charset;
+  if (!line.charset.empty())
+    charset = line.charset == "ascii" ? quill::Charset::Ascii : quill::Charset::Utf8;
+  quill::openConsole(run->console, line.quiet, charset);
   return quill::runQuill(*run);
 }

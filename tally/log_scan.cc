@@ -11,6 +11,11 @@ namespace quill {
 
 namespace {
 
+// A log that is a pipe whose writer is slow: the screen shows what is counted so far.
+void showWhileLogWaits(void* console, int fd) {
+  showWhileWaiting(*static_cast<Console*>(console), fd);
+}
+
 // Reads into the same record every time, so its texts keep their storage.
 void readRecord(FileTable& files, TransferRecord& r) {
   readTextField(files, kInputHandle, r.fileName);
@@ -31,10 +36,6 @@ void scanRecords(FileTable& files, Console& console, ProgressDisplay& display,
   TransferRecord record;
   Text key;
   for (;;) {
-    if (int waitOn = inputWaitDescriptor(files, kInputHandle); waitOn >= 0) {
-      catchUpProgress(display, console);  // a slow pipe: show what is counted so far
-      showWhileWaiting(console, waitOn);
-    }
     if (atEnd(files, kInputHandle)) return;
     report.currentRecord = report.records + 1;
     readRecord(files, record);
@@ -69,15 +70,17 @@ void scanLog(FileTable& files, Console& console, PassKind pass, const Text& logP
 
   ProgressDisplay display;
   display.column = uploads ? 4 : 43;
+  startProgress(display, console);
+  setInputWait(files, kInputHandle, {showWhileLogWaits, &console});
   try {
     try {
       scanRecords(files, console, display, range, tally, report);
     } catch (RunError&) {
-      catchUpProgress(display, console);  // the help screen starts where the display ends
+      endProgress(display, console);  // the help screen starts where the display ends
       report.notes = readNotes(files, kInputHandle);
       throw;
     }
-    catchUpProgress(display, console);
+    endProgress(display, console);
     checkUnchanged(files, kInputHandle);
     report.notes = readNotes(files, kInputHandle);
     closeFile(files, kInputHandle);

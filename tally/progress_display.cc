@@ -116,38 +116,13 @@ void keepRecord(ProgressDisplay& d, float ordinal, const TransferRecord& r) {
   d.latestDateLength = r.dateText.size();
   d.latestOrdinal = ordinal;
   d.latestOrdinalLength = 0;
+  d.latestSize = r.fileSize;
 }
 
-}  // namespace
-
-void showProgress(Console& console, int column, float ordinal, const TransferRecord& r) {
-  static std::array<char, 20> nameCell;
-  static std::array<char, 12> fileCell;
-  copyCell(r.userName, nameCell);
-  copyCell(r.fileName, fileCell);
-  showOrdinal(console, column, ordinal);
-  showNames(console, column, nameCell, fileCell);
-  showSize(console, column, r.fileSize);
-  showDate(console, column, r.dateText);
-}
-
-void showProgressLater(ProgressDisplay& display, Console& console, float ordinal,
-                       const TransferRecord& r) {
-  // Rows are independent only while no value reaches past column 80; the date is the one
-  // value without a bounded length.
-  size_t dateRoom = static_cast<size_t>(kScreenColumns + 1 - (display.column + 8));
-  if (console.kind == ConsoleKind::Stream || r.dateText.size() > dateRoom) {
-    catchUpProgress(display, console);
-    showProgress(console, display.column, ordinal, r);
-    return;
-  }
-  keepRecord(display, ordinal, r);
-  if (frameDue(console)) catchUpProgress(display, console);
-}
-
+// Writes, longest first, the values no later one hides: exactly the cells of writing every
+// kept record.
 void catchUpProgress(ProgressDisplay& display, Console& console) {
   if (display.keptSerial == display.writtenSerial) return;
-  holdFrames(console);  // a frame shows the records of a catch-up all written, or none
   // The latest record joins the kept values, as the newest of its lengths.
   display.ordinals[ordinalLength(display)] = {display.latestOrdinal, display.keptSerial};
   display.dates[display.latestDateLength].assign(display.latestDate.data(),
@@ -169,7 +144,61 @@ void catchUpProgress(ProgressDisplay& display, Console& console) {
       display.dates, written, [&](size_t n) { return display.dateSerials[n]; },
       [&](size_t n) { showDate(console, column, display.dates[n]); });
   display.writtenSerial = display.keptSerial;
-  releaseFrames(console);
+}
+
+// The latest record alone, as showProgress writes it; the records before it are passed over.
+void writeLatest(ProgressDisplay& d, Console& console) {
+  if (d.keptSerial == d.writtenSerial) return;
+  static Text date;
+  showOrdinal(console, d.column, d.latestOrdinal);
+  showNames(console, d.column, d.latestName, d.latestFile);
+  showSize(console, d.column, d.latestSize);
+  showDate(console, d.column, date.assign(d.latestDate.data(), d.latestDateLength));
+  d.writtenSerial = d.keptSerial;
+}
+
+void writeKept(void* owner, Console& console, bool latestOnly) {
+  ProgressDisplay& display = *static_cast<ProgressDisplay*>(owner);
+  if (latestOnly)
+    writeLatest(display, console);
+  else
+    catchUpProgress(display, console);
+}
+
+}  // namespace
+
+void showProgress(Console& console, int column, float ordinal, const TransferRecord& r) {
+  static std::array<char, 20> nameCell;
+  static std::array<char, 12> fileCell;
+  copyCell(r.userName, nameCell);
+  copyCell(r.fileName, fileCell);
+  showOrdinal(console, column, ordinal);
+  showNames(console, column, nameCell, fileCell);
+  showSize(console, column, r.fileSize);
+  showDate(console, column, r.dateText);
+}
+
+void startProgress(ProgressDisplay& display, Console& console) {
+  keepDisplay(console, {writeKept, &display});
+}
+
+void showProgressLater(ProgressDisplay& display, Console& console, float ordinal,
+                       const TransferRecord& r) {
+  // Rows are independent only while no value reaches past column 80; the date is the one
+  // value without a bounded length.
+  size_t dateRoom = static_cast<size_t>(kScreenColumns + 1 - (display.column + 8));
+  if (r.dateText.size() > dateRoom) {
+    writeKeptDisplay(console);
+    showProgress(console, display.column, ordinal, r);
+    return;
+  }
+  keepRecord(display, ordinal, r);
+  displayUpdated(console);
+}
+
+void endProgress(ProgressDisplay&, Console& console) {
+  writeKeptDisplay(console);
+  forgetKeptDisplay(console);
 }
 
 }  // namespace quill

@@ -46,14 +46,19 @@ struct ProgressDisplay {
   size_t latestDateLength = 0;
   float latestOrdinal = 0;
   size_t latestOrdinalLength = 0;  // 0: not worked out yet
+  float latestSize = 0;
 };
 
-// Shows a record now or, on a terminal or the cell model, at the next frame or catch-up; the
-// display keeps what it shows of the record, so the caller may read the next record into it.
-// The ordinals of successive records are whole numbers that grow.
+// Hands the display to the console, which has it written when it is about to be seen.
+void startProgress(ProgressDisplay& display, Console& console);
+// Keeps a record for the display, which the console writes when it wants it: at once, about
+// ten times a second, or with its next frame. The display keeps what it shows of the record,
+// so the caller may read the next record into it. The ordinals of successive records are
+// whole numbers that grow.
 void showProgressLater(ProgressDisplay& display, Console& console, float ordinal,
                        const TransferRecord& record);
-// Writes what is still to be written: before a frame, before waiting, and at the pass's end.
-void catchUpProgress(ProgressDisplay& display, Console& console);
+// Writes what is still to be written and takes the display back from the console: at the
+// pass's end, and before a failure's help screen.
+void endProgress(ProgressDisplay& display, Console& console);
 
 }  // namespace quill

@@ -52,6 +52,11 @@ TEST(CommandLineTest, OptionsThatDoNotRun) {
        "quill: invalid wait '-1': give whole seconds, 0 to 86400" + usageError,
        2},
       {{"--wait="}, "", "quill: invalid wait '': give whole seconds, 0 to 86400" + usageError, 2},
+      {{"--charset=latin1"},
+       "",
+       "quill: invalid character set 'latin1': give utf-8 or ascii" + usageError,
+       2},
+      {{"--charset"}, "", "quill: option '--charset' requires an argument" + usageError, 2},
       {{"--wait=86401"},
        "",
        "quill: invalid wait '86401': give whole seconds, 0 to 86400" + usageError,
@@ -74,9 +79,9 @@ TEST(CommandLineTest, OptionsThatDoNotRun) {
 // The help names what quill does, an example, the options and the manual.
 TEST(CommandLineTest, HelpText) {
   std::string help = usageText();
-  for (const char* part :
-       {"Usage: quill [OPTION]...", "QUILL.DEF", "quill -q -C /srv/bbs", "-C, --directory=DIR",
-        "-q, --quiet", "-w, --wait=SECONDS", "-h, --help", "-V, --version", "man quill"})
+  for (const char* part : {"Usage: quill [OPTION]...", "QUILL.DEF", "quill -q -C /srv/bbs",
+                           "-C, --directory=DIR", "-q, --quiet", "-w, --wait=SECONDS",
+                           "--charset=SET", "-h, --help", "-V, --version", "man quill"})
     EXPECT_NE(help.find(part), std::string::npos) << part;
 }
 

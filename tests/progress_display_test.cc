@@ -27,6 +27,7 @@ TEST(ProgressDisplayTest, CatchingUpEqualsShowingEveryRecord) {
       clearScreen(later);
       ProgressDisplay display;
       display.column = column;
+      startProgress(display, later);
       float ordinal = static_cast<float>(random() % 3 ? 1 : 9999990);
       int count = 1 + static_cast<int>(random() % 30);
       TransferRecord r;  // one record, read into anew each time, as the scan does
@@ -38,9 +39,9 @@ TEST(ProgressDisplayTest, CatchingUpEqualsShowingEveryRecord) {
         showProgress(direct, column, ordinal, r);
         showProgressLater(display, later, ordinal, r);
         r.fileName = r.userName = r.dateText = "left for the next read";
-        if (random() % 5 == 0) catchUpProgress(display, later);
+        if (random() % 5 == 0) writeKeptDisplay(later);
       }
-      catchUpProgress(display, later);
+      endProgress(display, later);
       ASSERT_EQ(later.screen.cells, direct.screen.cells) << round;
       ASSERT_EQ(later.screen.row, direct.screen.row);
       ASSERT_EQ(later.screen.column, direct.screen.column);

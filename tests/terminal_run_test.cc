@@ -110,7 +110,8 @@ Pane parseCapture(const std::string& capture, int rows, int columns) {
 struct Tmux {
   std::string command;
   explicit Tmux(const std::string& name)
-      : command("tmux -L quill-test-" + std::to_string(getpid()) + "-" + name + " -f /dev/null ") {}
+      : command("env LC_ALL=C.UTF-8 tmux -u -L quill-test-" + std::to_string(getpid()) + "-" +
+                name + " -f /dev/null ") {}
   ~Tmux() { std::system((command + "kill-server 2> /dev/null").c_str()); }
   int run(const std::string& args) const { return std::system((command + args).c_str()); }
   std::string output(const std::string& args) const { return shellOutput(command + args); }
@@ -333,7 +334,7 @@ TEST(TerminalWindowTest, SuspendedAndResumed) {
   FifoBoard board;
   Tmux tmux("suspend");
   ASSERT_TRUE(tmux.start(80, 25,
-                         "env -i PATH=/usr/bin:/bin TERM=screen PS1=PROMPT: "
+                         "env -i PATH=/usr/bin:/bin TERM=screen LC_ALL=C.UTF-8 PS1=PROMPT: "
                          "bash --norc --noprofile -i"));
   ASSERT_TRUE(tmux.waitForText("PROMPT:"));
   ASSERT_TRUE(
@@ -412,14 +413,16 @@ TEST(TerminalWindowTest, StoppedTerminalDoesNotHoldUpTheCount) {
 }
 
 // A child running quill in dir on a new pseudo-terminal of 80x25, with TERM set as given
-// (unset for nullptr); killed if it is still running when the test ends. The test holds a
-// descriptor of its own on the terminal, to read the terminal's modes.
+// (unset for nullptr), in the locale LC_ALL names, and with the arguments; killed if it is
+// still running when the test ends. The test holds a descriptor of its own on the terminal, to
+// read the terminal's modes.
 struct PtyRun {
   pid_t pid = -1;
   int master = -1;
   int terminal = -1;
   std::string output;
-  explicit PtyRun(const std::string& dir, const char* term = "xterm") {
+  explicit PtyRun(const std::string& dir, const char* term = "xterm",
+                  const char* locale = "C.UTF-8", std::vector<std::string> args = {}) {
     winsize size{25, 80, 0, 0};
     pid = forkpty(&master, nullptr, nullptr, &size);
     if (pid == 0) {
@@ -427,7 +430,11 @@ struct PtyRun {
         setenv("TERM", term, 1);
       else
         unsetenv("TERM");
-      if (chdir(dir.c_str()) == 0) execl(QUILL_BINARY, QUILL_BINARY, static_cast<char*>(nullptr));
+      setenv("LC_ALL", locale, 1);
+      std::vector<char*> argv{const_cast<char*>(QUILL_BINARY)};
+      for (std::string& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      if (chdir(dir.c_str()) == 0) execv(QUILL_BINARY, argv.data());
       _exit(127);
     }
     if (pid > 0) terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
@@ -558,8 +565,55 @@ TEST(TerminalSafetyTest, EveryWayOutGivesTheTerminalBack) {
   }
 }
 
+// The lines of a text with CR LF line ends.
+std::vector<std::string> crlfLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+// The stream's text on a terminal: the bytes from 127 up as glyphs of the character set.
+std::string asGlyphs(const std::string& stream, Charset charset) {
+  std::string out;
+  for (char c : stream) {
+    unsigned char b = static_cast<unsigned char>(c);
+    out += c == '\n' ? std::string("\r\n")  // the terminal's own line-feed handling
+           : b < 127 ? std::string(1, c)
+                     : cp437Glyph(b, charset);
+  }
+  return out;
+}
+
+// Whether shown is the stream's text with some records' display blocks (a "RECORD:" line and
+// the three after it) left out, but never the last record of a pass: a person reads the same
+// text, ending as the stream does.
+::testing::AssertionResult showsTheStreamsText(const std::string& shown,
+                                               const std::string& stream) {
+  const auto got = crlfLines(shown), want = crlfLines(stream);
+  size_t g = 0, w = 0;
+  while (w < want.size()) {
+    if (g < got.size() && got[g] == want[w]) {
+      ++g, ++w;
+      continue;
+    }
+    if (want[w].rfind("RECORD:", 0) != 0 || w + 4 >= want.size())
+      return ::testing::AssertionFailure() << "line " << w + 1 << " of the stream: " << want[w];
+    if (want[w + 4].rfind("RECORD:", 0) != 0)
+      return ::testing::AssertionFailure() << "the last record of a pass is left out: " << want[w];
+    w += 4;
+  }
+  if (g != got.size()) return ::testing::AssertionFailure() << "more lines than the stream";
+  return ::testing::AssertionSuccess();
+}
+
 // A terminal that cannot place a cursor (TERM=dumb, or no TERM) gets the redirected stream:
-// no escape sequence, control bytes as "?", the bytes from 127 up as their CP437 glyphs.
+// no escape sequence, control bytes as "?", the bytes from 127 up as their CP437 glyphs, and
+// of the records only about ten a second, each pass's last one always.
 TEST(TerminalSafetyTest, CursorlessTerminalGetsTheStream) {
   for (const char* term : {"dumb", static_cast<const char*>(nullptr)}) {
     for (std::string board : {"river_city", "odd_parameters"}) {
@@ -572,16 +626,72 @@ TEST(TerminalSafetyTest, CursorlessTerminalGetsTheStream) {
       int status = run.finish();
       ASSERT_TRUE(WIFEXITED(status));
       EXPECT_EQ(std::to_string(WEXITSTATUS(status)) + "\n", readFile(caseDir + "/status.txt"));
-      std::string expected;
-      for (char c : readFile(caseDir + "/stdout.txt")) {
-        unsigned char b = static_cast<unsigned char>(c);
-        if (c == '\n')
-          expected += "\r\n";  // the terminal's own line-feed handling
-        else
-          expected += b < 127 ? std::string(1, c) : cp437Utf8(b);
-      }
-      EXPECT_EQ(run.output, expected);
+      EXPECT_TRUE(showsTheStreamsText(run.output,
+                                      asGlyphs(readFile(caseDir + "/stdout.txt"), Charset::Utf8)));
       EXPECT_TRUE(run.echoing());
+    }
+  }
+}
+
+// On a big board a cursorless terminal gets a few record lines a second, not every record,
+// and still the text of the stream to its end.
+TEST(TerminalSafetyTest, CursorlessTerminalGetsAboutTenRecordsASecond) {
+  ScratchDir scratch, outside;
+  std::string up;
+  for (int i = 0; i < 200000; ++i)
+    up += logRecord("F" + std::to_string(i), "10", "U" + std::to_string(i % 300), "03-03-1992");
+  writeBoard(scratch.path, up, logRecord("C.ZIP", "200", "BOB", "04-01-1992"));
+  ASSERT_EQ(waitBinary(startBinary(scratch.path, {}, outside.file("stream"), "/dev/null")), 0);
+  const auto start = std::chrono::steady_clock::now();
+  PtyRun run(scratch.path, nullptr);
+  ASSERT_GT(run.pid, 0);
+  int status = run.finish();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  size_t records = 0;
+  for (size_t at = 0; (at = run.output.find("RECORD:", at)) != std::string::npos; ++at) ++records;
+  EXPECT_LE(records, 2 + static_cast<size_t>(12 * seconds + 2)) << seconds << " s";
+  EXPECT_GE(records, 2u);
+  EXPECT_TRUE(
+      showsTheStreamsText(run.output, asGlyphs(readFile(outside.file("stream")), Charset::Utf8)));
+}
+
+// Under a locale that is not UTF-8 no byte above 127 reaches the terminal, painted or as the
+// stream; --charset overrides the locale either way.
+TEST(TerminalSafetyTest, TheLocaleDecidesTheGlyphs) {
+  const std::string caseDir = std::string(QUILL_GOLDEN_DIR) + "/odd_parameters";
+  const struct {
+    const char* term;
+    const char* locale;
+    std::vector<std::string> args;
+    bool utf8;
+  } cases[] = {
+      {"xterm", "C", {}, false},
+      {"xterm", "POSIX", {}, false},
+      {"xterm", "C.UTF-8", {"--charset=ascii"}, false},
+      {"xterm", "C", {"--charset=utf-8"}, true},
+      {"xterm", "C.UTF-8", {}, true},
+      {"dumb", "C", {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " " + c.locale + (c.args.empty() ? "" : " " + c.args[0]));
+    ScratchDir scratch;
+    copyFiles(caseDir + "/board", scratch.path);
+    PtyRun run(scratch.path, c.term, c.locale, c.args);
+    ASSERT_GT(run.pid, 0);
+    int status = run.finish();
+    ASSERT_TRUE(WIFEXITED(status));
+    const bool high = std::any_of(run.output.begin(), run.output.end(),
+                                  [](char b) { return static_cast<unsigned char>(b) > 127; });
+    EXPECT_EQ(high, c.utf8);
+    if (!c.utf8 && std::string(c.term) == "dumb") {
+      EXPECT_TRUE(showsTheStreamsText(run.output,
+                                      asGlyphs(readFile(caseDir + "/stdout.txt"), Charset::Ascii)));
+    }
+    if (!c.utf8 && std::string(c.term) == "xterm") {  // the rule line, as "=" in ASCII
+      EXPECT_NE(run.output.find(std::string(60, '=')), std::string::npos);
     }
   }
 }

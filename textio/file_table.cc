@@ -225,6 +225,10 @@ ssize_t readChunk(OpenFile& file, unsigned char* into, size_t want) {
     want = std::min(want, static_cast<size_t>(file.readLimit - file.consumed));
     if (want == 0) return 0;
   }
+  if (file.readLimit < 0 && file.inputWait.wait) {
+    pollfd ready{file.fd, POLLIN, 0};
+    if (poll(&ready, 1, 0) == 0) file.inputWait.wait(file.inputWait.context, file.fd);
+  }
   ssize_t n;
   do n = read(file.fd, into, want);
   while (n < 0 && errno == EINTR);
@@ -361,11 +365,8 @@ void writeBytes(FileTable& files, int handle, const char* data, size_t size) {
   }
 }
 
-int inputWaitDescriptor(FileTable& files, int handle) {
-  OpenFile& file = readHandle(files, handle);
-  if (file.pos < file.len || file.endOfData || file.readLimit >= 0) return -1;
-  pollfd ready{file.fd, POLLIN, 0};
-  return poll(&ready, 1, 0) == 0 ? file.fd : -1;
+void setInputWait(FileTable& files, int handle, InputWait inputWait) {
+  readHandle(files, handle).inputWait = inputWait;
 }
 
 bool refillBuffer(OpenFile& file) {

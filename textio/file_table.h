@@ -17,6 +17,12 @@ namespace quill {
 
 enum class FileMode { Read, Write, Append };
 
+// What a read does before it waits for a pipe's slow writer (shows what it has so far).
+struct InputWait {
+  void (*wait)(void* context, int fd) = nullptr;  // returns once fd has something to read
+  void* context = nullptr;
+};
+
 // One open handle. Reads and writes go through its buffer; logs are never loaded whole.
 struct OpenFile {
   int fd = -1;
@@ -33,6 +39,7 @@ struct OpenFile {
   // Read mode only.
   off_t readLimit = -1;  // a regular file: its size at the open, grown only to finish a line
   std::chrono::milliseconds lineWait{0};  // the table's lineWait at the open
+  InputWait inputWait;                    // a pipe or device: before a read would wait
   off_t consumed = 0;                     // bytes of the file taken into the buffer so far
   bool unixLines = false;                 // line feeds alone end lines: each is read as CR LF
   bool byteOrderMark = false;             // the file starts with the UTF-8 byte-order mark
@@ -106,10 +113,9 @@ inline int peekByte(OpenFile& file) {
 }
 inline void skipByte(OpenFile& file) { ++file.pos; }
 
-// When the next read of a handle open for read would wait for data (a pipe or FIFO whose
-// writer is slow: the buffer is drained and the descriptor has nothing ready), the descriptor
-// it would wait on; else -1.
-int inputWaitDescriptor(FileTable& files, int handle);
+// Has reads of a handle open for read call inputWait before they wait for data (a pipe or
+// FIFO whose writer is slow).
+void setInputWait(FileTable& files, int handle, InputWait inputWait);
 
 // Starts counting the lines of a handle just opened for read, for lineOfNextByte.
 void countLines(FileTable& files, int handle);
