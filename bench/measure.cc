@@ -1,13 +1,15 @@
 // Runs a command once and prints its wall time in seconds and its peak resident memory in KB.
 //
-//   measure [--pty [--stopped]] [--until FILE] [--out FILE] [--dir DIR] -- COMMAND ARGS...
+//   measure [--pty [--stopped] [--no-term]] [--until FILE] [--out FILE] [--dir DIR] --
+//           COMMAND ARGS...
 //
 // Standard output goes to FILE (default /dev/null), or with --pty to a new pseudo-terminal of
-// 80x25 (TERM=xterm) whose output this program reads and throws away, as a terminal would show
-// it. With --stopped the terminal is stopped by Ctrl-S before the command starts and started
-// again by Ctrl-Q once FILE (in DIR) has been written and closed. With --until the time is
-// the time until then, not until the command ends; FILE is removed before the command starts,
-// so that only its writing counts (not a check that opens an existing file).
+// 80x25 (TERM=xterm, or no TERM at all with --no-term) whose output this program reads and
+// throws away, as a terminal would show it. With --stopped the terminal is stopped by Ctrl-S before
+// the command starts and started again by Ctrl-Q once FILE (in DIR) has been written and closed.
+// With --until the time is the time until then, not until the command ends; FILE is removed before
+// the command starts, so that only its writing counts (not a check that opens an existing file). A
+// file written under another name and renamed to FILE counts when it is renamed.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -36,7 +38,7 @@ bool terminalStopped(const char* name) {
   return stopped;
 }
 
-// True when the inotify events read name FILE closed after writing.
+// True when the inotify events read name FILE closed after writing, or renamed into place.
 bool closedAfterWriting(int watch, const std::string& name) {
   alignas(inotify_event) char buf[4096];
   ssize_t n = read(watch, buf, sizeof buf);
@@ -51,7 +53,7 @@ bool closedAfterWriting(int watch, const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool pty = false, stopped = false;
+  bool pty = false, stopped = false, noTerm = false;
   std::string out = "/dev/null", dir = ".", until;
   int i = 1;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
@@ -59,6 +61,8 @@ int main(int argc, char** argv) {
       pty = true;
     else if (!std::strcmp(argv[i], "--stopped"))
       stopped = true;
+    else if (!std::strcmp(argv[i], "--no-term"))
+      noTerm = true;
     else if (!std::strcmp(argv[i], "--out") && i + 1 < argc)
       out = argv[++i];
     else if (!std::strcmp(argv[i], "--dir") && i + 1 < argc)
@@ -68,7 +72,8 @@ int main(int argc, char** argv) {
   }
   if (i + 1 >= argc || (stopped && (!pty || until.empty()))) {
     std::fprintf(stderr,
-                 "usage: measure [--pty [--stopped]] [--until FILE] [--out FILE] [--dir DIR] -- "
+                 "usage: measure [--pty [--stopped] [--no-term]] [--until FILE] [--out FILE] "
+                 "[--dir DIR] -- "
                  "COMMAND ARGS...\n(--stopped needs --pty and --until)\n");
     return 2;
   }
@@ -77,7 +82,8 @@ int main(int argc, char** argv) {
   if (!until.empty()) {
     unlink((dir + "/" + until).c_str());
     watch = inotify_init1(IN_CLOEXEC);
-    if (watch < 0 || inotify_add_watch(watch, dir.c_str(), IN_CLOSE_WRITE) < 0) return 1;
+    if (watch < 0 || inotify_add_watch(watch, dir.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0)
+      return 1;
   }
   int go[2];  // the child starts when the terminal is ready
   if (pipe(go) != 0) return 1;
@@ -94,7 +100,10 @@ int main(int argc, char** argv) {
     char byte;
     close(go[1]);
     if (read(go[0], &byte, 1) != 1 || chdir(dir.c_str()) != 0) _exit(127);
-    if (pty) setenv("TERM", "xterm", 1);
+    if (pty && noTerm)
+      unsetenv("TERM");
+    else if (pty)
+      setenv("TERM", "xterm", 1);
     if (!pty) {
       int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (fd < 0 || dup2(fd, 1) < 0) _exit(127);

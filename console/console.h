@@ -10,6 +10,7 @@
 #include "console/cell_screen.h"
 #include "console/cp437_glyphs.h"
 #include "console/terminal_painter.h"
+#include "console/terminal_session.h"
 #include "textio/text_ops.h"
 
 namespace quill {
@@ -48,6 +49,7 @@ struct Console {
   std::chrono::steady_clock::time_point nextRecordLine{};  // a cursorless terminal's next record
   bool streamGlyphs = false;        // the stream goes to a terminal that cannot place a cursor
   Charset charset = Charset::Utf8;  // how the operator's terminal takes glyphs
+  TerminalSession session;          // on a terminal, while the run shows its screen
 };
 
 // The character set of the locale (LC_ALL, LC_CTYPE, LANG): UTF-8 when it says so, else ASCII.

@@ -19,19 +19,21 @@ namespace quill {
 
 namespace {
 
+// The only state outside the session: what the signal handlers set or reach.
+
 // Set by the handlers, acted on by the painter at its next frame.
 volatile sig_atomic_t framePending = 0;
 volatile sig_atomic_t windowChanged = 0;
 volatile sig_atomic_t resumed = 0;
 volatile sig_atomic_t carryDelivered = 0;  // the suspend handler wrote the painter's carry
 
-// quill's own descriptor on the terminal, opened on its device name so that its non-blocking
-// mode is not shared with the shell through standard output; -1 when it could not be opened,
-// and frames then go to standard output with blocking writes.
-int linkFd = -1;
-int outputFd = STDOUT_FILENO;
+// Where a handler writes (the session's descriptor, else the output) and where it sets the
+// terminal's modes back; -1 outside a session.
+volatile sig_atomic_t handlerWriteFd = -1;
+volatile sig_atomic_t handlerModesFd = -1;
 
-// The terminal modes found at the start (or at the last resume), while echo is switched off.
+// The terminal modes found at the start (or at the last resume), while echo is switched off;
+// a handler sets them back.
 termios savedModes;
 volatile sig_atomic_t modesTaken = 0;
 
@@ -44,9 +46,8 @@ volatile sig_atomic_t restoreSlot = 0;
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // Every signal whose handling the session changes; each gets its previous handling back.
-constexpr int kSessionSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
-struct sigaction previousAction[NSIG];
-bool handlersSet = false;
+constexpr int kSessionSignals[] = {SIGINT,  SIGTERM, SIGHUP,   SIGQUIT,
+                                   SIGTSTP, SIGCONT, SIGWINCH, SIGALRM};
 
 // The signals whose handlers write to the terminal; held back while a frame is made and sent.
 sigset_t guardedSignals() {
@@ -69,7 +70,8 @@ struct SignalGuard {
 // Writes all of a text from a handler: on quill's own descriptor it waits at most about a second
 // for a terminal that does not take it.
 void writeFromHandler(const char* data, size_t size) {
-  const int fd = linkFd >= 0 ? linkFd : outputFd;
+  const int fd = handlerWriteFd;
+  if (fd < 0) return;
   for (int waits = 0; size > 0 && waits < 10;) {
     ssize_t n = write(fd, data, size);
     if (n > 0) {
@@ -90,8 +92,8 @@ void giveBackTerminal() {
   int slot = restoreSlot;
   if (restoreLength[slot] > 0)
     writeFromHandler(restoreText[slot], static_cast<size_t>(restoreLength[slot]));
-  if (modesTaken) {
-    tcsetattr(outputFd, TCSANOW, &savedModes);
+  if (modesTaken && handlerModesFd >= 0) {
+    tcsetattr(handlerModesFd, TCSANOW, &savedModes);
     modesTaken = 0;
   }
 }
@@ -155,7 +157,7 @@ void setFrameTimer(long microseconds) {
   setitimer(ITIMER_REAL, &timer, nullptr);
 }
 
-void readWindowSize(TerminalPainter& painter) {
+void readWindowSize(TerminalPainter& painter, int outputFd) {
   winsize size{};
   if (ioctl(outputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     painter.windowRows = size.ws_row;
@@ -168,7 +170,7 @@ void readWindowSize(TerminalPainter& painter) {
 
 // Keys typed during the run are not echoed into the picture. A run in the background leaves
 // the modes alone: changing them would stop it (SIGTTOU), and the keys are not its own.
-void takeTerminal() {
+void takeTerminal(int outputFd) {
   if (modesTaken || tcgetpgrp(outputFd) != getpgrp()) return;
   termios modes;
   if (tcgetattr(outputFd, &modes) != 0) return;
@@ -201,15 +203,16 @@ void applySignals(Console& console) {
   TerminalPainter& painter = console.painter;
   bool repaint = false;
   dropDeliveredCarry(painter);
+  const int outputFd = console.session.outputFd;
   if (resumed) {
     resumed = 0;
-    takeTerminal();
-    readWindowSize(painter);  // the window may have changed while the program was stopped
+    takeTerminal(outputFd);
+    readWindowSize(painter, outputFd);  // the window may have changed while it was stopped
     repaint = true;
   }
   if (windowChanged) {
     windowChanged = 0;
-    readWindowSize(painter);
+    readWindowSize(painter, outputFd);
     repaint = true;
   }
   if (repaint) repaintEverything(painter);
@@ -224,7 +227,8 @@ void sendFrame(Console& console, bool wait) {
   applySignals(console);
   TerminalPainter& painter = console.painter;
   std::string frame = paintFrame(painter, console.screen);
-  const int fd = linkFd >= 0 ? linkFd : outputFd;
+  const TerminalSession& session = console.session;
+  const int fd = session.linkFd >= 0 ? session.linkFd : session.outputFd;
   size_t sent = 0;
   while (sent < frame.size()) {
     ssize_t n = write(fd, frame.data() + sent, frame.size() - sent);
@@ -253,44 +257,57 @@ void sendFrame(Console& console, bool wait) {
 }  // namespace
 
 void startTerminalSession(Console& console) {
-  outputFd = console.outputFd;
+  TerminalSession& session = console.session;
+  session.outputFd = console.outputFd;
+  session.linkFd = openOwnLink(session.outputFd);
+  session.active = true;
   console.painter.charset = console.charset;
-  if (linkFd < 0) linkFd = openOwnLink(outputFd);
+  for (int sig : kSessionSignals) sigaction(sig, nullptr, &session.previous[sig]);
+  {
+    SignalGuard guard;
+    handlerWriteFd = session.linkFd >= 0 ? session.linkFd : session.outputFd;
+    handlerModesFd = session.outputFd;
+  }
   setHandler(SIGALRM, onFrameTimer);
-  for (int sig : kSessionSignals) sigaction(sig, nullptr, &previousAction[sig]);
   setHandler(SIGWINCH, onWindowChange);
   setHandler(SIGCONT, onResume);
   // A signal the caller chose to ignore (a job started with nohup) stays ignored.
   for (int sig : kEndingSignals)
-    if (previousAction[sig].sa_handler != SIG_IGN) setHandler(sig, onEndingSignal);
-  if (previousAction[SIGTSTP].sa_handler != SIG_IGN) setHandler(SIGTSTP, onSuspend);
-  handlersSet = true;
+    if (session.previous[sig].sa_handler != SIG_IGN) setHandler(sig, onEndingSignal);
+  if (session.previous[SIGTSTP].sa_handler != SIG_IGN) setHandler(SIGTSTP, onSuspend);
   {
     SignalGuard guard;
-    readWindowSize(console.painter);
-    takeTerminal();
+    readWindowSize(console.painter, session.outputFd);
+    takeTerminal(session.outputFd);
     noteRestorePoint(console.painter, console.screen, console.painter.carry);
   }
   setFrameTimer(33000);
 }
 
 void endTerminalSession(Console& console) {
+  TerminalSession& session = console.session;
+  if (!session.active) return;
   setFrameTimer(0);
   do sendFrame(console, true);
   while (!console.outputFailed && (painterBehind(console.painter) || resumed || windowChanged));
-  SignalGuard guard;
-  const char reset[] = "\x1b[0m\x1b[?25h";
-  writeOutput(console, reset, sizeof reset - 1);
-  if (modesTaken) {
-    tcsetattr(outputFd, TCSANOW, &savedModes);
-    modesTaken = 0;
+  {
+    SignalGuard guard;
+    const char reset[] = "\x1b[0m\x1b[?25h";
+    writeOutput(console, reset, sizeof reset - 1);
+    if (modesTaken) {
+      tcsetattr(session.outputFd, TCSANOW, &savedModes);
+      modesTaken = 0;
+    }
+    restoreLength[0] = 0;
+    restoreLength[1] = 0;
+    handlerWriteFd = -1;
+    handlerModesFd = -1;
+    for (int sig : kSessionSignals) sigaction(sig, &session.previous[sig], nullptr);
   }
-  restoreLength[0] = 0;
-  restoreLength[1] = 0;
-  if (handlersSet) {
-    for (int sig : kSessionSignals) sigaction(sig, &previousAction[sig], nullptr);
-    handlersSet = false;
-  }
+  framePending = 0;
+  if (session.linkFd >= 0) close(session.linkFd);
+  session.linkFd = -1;
+  session.active = false;
 }
 
 void paintFrameNow(Console& console) { sendFrame(console, false); }
@@ -304,6 +321,7 @@ void paintIfDue(Console& console) {
 void showWhileWaitingFor(Console& console, int inputFd) {
   for (;;) {
     sendFrame(console, false);
+    const int linkFd = console.session.linkFd;
     pollfd ready[2] = {{inputFd, POLLIN, 0}, {linkFd, POLLOUT, 0}};
     const bool behind = linkFd >= 0 && !console.outputFailed && painterBehind(console.painter);
     int n = poll(ready, behind ? 2 : 1, -1);

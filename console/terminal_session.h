@@ -3,14 +3,29 @@
 // window's size, keyboard echo off, and the terminal given back on every way out: the end,
 // Ctrl-C, TERM, HUP, QUIT and Ctrl-Z (taken again, and repainted, on the way back).
 
-#include "console/console.h"
+#include <signal.h>
 
 namespace quill {
 
-// Starts the frame timer and the signal handlers, reads the window size, switches echo off.
+struct Console;
+
+// What a terminal session holds between its start and its end.
+struct TerminalSession {
+  bool active = false;
+  // quill's own descriptor on the terminal, opened on its device name so that its non-blocking
+  // mode is not shared with the shell through standard output; -1 when it could not be
+  // opened, and frames then go to the output descriptor with blocking writes.
+  int linkFd = -1;
+  int outputFd = 1;  // the console's output: the terminal's modes and size are read there
+  struct sigaction previous[NSIG] = {};  // the handling of each signal the session changed
+};
+
+// Opens the session's descriptor, starts the frame timer and the signal handlers, reads the
+// window size, switches echo off.
 void startTerminalSession(Console& console);
 // Stops the timer, paints the last frame waiting until the terminal has taken it all, resets
-// the attributes and gives back the terminal's modes and the signals' handlers.
+// the attributes, gives back the terminal's modes and every signal's handling, and closes the
+// session's descriptor.
 void endTerminalSession(Console& console);
 // Sends what the terminal lacks, as much as it takes without waiting.
 void paintFrameNow(Console& console);
