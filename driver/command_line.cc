@@ -48,7 +48,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
         line.quiet = true;
         break;
       case 'C':
-        line.directory = optarg;
+        line.directories.push_back(optarg);
         break;
       case 'c':
         line.charset = optarg;
@@ -93,7 +93,8 @@ std::string usageText() {
          "  quill -q -C /srv/bbs\n"
          "\n"
          "Options:\n"
-         "  -C, --directory=DIR  change to DIR before anything else\n"
+         "  -C, --directory=DIR  change to DIR before anything else (given again, each is\n"
+         "                       relative to the one before; an empty DIR changes nothing)\n"
          "  -q, --quiet          show no screen and write nothing to standard output\n"
          "  -w, --wait=SECONDS   wait at most this long for another run on the board\n"
          "                       (default 600; 0: do not wait), then end with error 55\n"

@@ -3,14 +3,17 @@
 // current folder is run.
 
 #include <string>
+#include <vector>
 
 namespace quill {
 
 struct CommandLine {
   bool help = false;
   bool version = false;
-  bool quiet = false;     // no screen and no stream
-  std::string directory;  // changed to before anything else; empty for the current one
+  bool quiet = false;  // no screen and no stream
+  // Changed to in turn before anything else, each relative to the one before, as make -C and
+  // git -C do; an empty one changes nothing.
+  std::vector<std::string> directories;
   int waitSeconds = 600;  // how long to wait for another run on the board
   std::string charset;    // "utf-8" or "ascii" for the terminal's glyphs; empty: the locale's
   std::string error;      // a usage error, without the "quill: " before it

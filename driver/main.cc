@@ -40,11 +40,11 @@ int main(int argc, char** argv) {
   if (!line.error.empty()) return say(STDERR_FILENO, quill::usageErrorText(line.error), 2);
   if (line.help) return say(STDOUT_FILENO, quill::usageText(), 0);
   if (line.version) return say(STDOUT_FILENO, quill::versionText(), 0);
-  if (!line.directory.empty() && chdir(line.directory.c_str()) != 0) {
+  for (const std::string& dir : line.directories) {
+    if (dir.empty() || chdir(dir.c_str()) == 0) continue;
     std::string reason = std::strerror(errno);
-    return say(
-        STDERR_FILENO,
-        quill::usageErrorText("cannot change to directory '" + line.directory + "': " + reason), 2);
+    return say(STDERR_FILENO,
+               quill::usageErrorText("cannot change to directory '" + dir + "': " + reason), 2);
   }
   // Before the console takes the terminal: a run that waits for another shows nothing yet.
   quill::BoardLock lock = quill::lockBoard(STDERR_FILENO, line.waitSeconds);

@@ -85,6 +85,37 @@ TEST(CommandLineTest, HelpText) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
 }
 
+// Several -C options are taken in turn, each relative to the one before, and -C '' changes
+// nothing, as make and git have it.
+TEST(CommandLineTest, DirectoriesInTurn) {
+  ScratchDir root, outside;
+  const std::string board = root.path + "/boards/b1";
+  std::filesystem::create_directories(board);
+  const struct {
+    std::string from;
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {outside.path, {"-q", "-C", root.path, "-C", "boards", "--directory=b1"}, 0, ""},
+      {board, {"-q", "-C", ""}, 0, ""},
+      {root.path, {"-q", "-C", "", "-C", "boards/b1", "-C", ""}, 0, ""},
+      {outside.path,
+       {"-q", "-C", root.path, "-C", "b1"},
+       2,
+       "quill: cannot change to directory 'b1': No such file or directory\nTry 'quill --help'.\n"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(board);
+    std::filesystem::create_directories(board);
+    writeBoard(board, kUp, kDown);
+    int status = waitBinary(startBinary(c.from, c.args, "/dev/null", outside.file("err")));
+    EXPECT_EQ(status, c.status) << c.args[2];
+    EXPECT_EQ(readFile(outside.file("err")), c.err);
+    EXPECT_EQ(fileExists(board + "/BULLET1"), c.status == 0) << c.args[2];
+  }
+}
+
 // -C runs the board in another folder; -q runs it with nothing on standard output: the same
 // files as a plain run there, and standard error still says what failed.
 TEST(CommandLineTest, DirectoryAndQuiet) {

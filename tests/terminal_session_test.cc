@@ -17,8 +17,7 @@
 namespace quill::test {
 namespace {
 
-constexpr int kSignals[] = {SIGINT,  SIGTERM, SIGHUP,   SIGQUIT,
-                            SIGTSTP, SIGCONT, SIGWINCH, SIGALRM};
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH, SIGALRM};
 
 size_t openDescriptors() {
   size_t n = 0;
