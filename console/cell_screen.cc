@@ -56,4 +56,9 @@ void writeCellItem(CellScreen& screen, const char* data, size_t size) {
   for (size_t i = 0; i < size; ++i) writeCell(screen, static_cast<unsigned char>(data[i]));
 }
 
+void writeCellItemPlain(CellScreen& screen, const char* data, size_t size) {
+  if (itemStartsNewRow(screen.column, size)) endCellLine(screen);
+  for (size_t i = 0; i < size; ++i) writeCell(screen, static_cast<unsigned char>(data[i]));
+}
+
 }  // namespace quill

@@ -53,5 +53,7 @@ void endCellLine(CellScreen& screen);
 // Writes an item of the given length under the fit rule: a line end first when it does not
 // fit in the rest of the row and the cursor is not in column 1.
 void writeCellItem(CellScreen& screen, const char* data, std::size_t size);
+// The same cell by cell: the plain twin of writeCellItem's fast path for an item that fits.
+void writeCellItemPlain(CellScreen& screen, const char* data, std::size_t size);
 
 }  // namespace quill

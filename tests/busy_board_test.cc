@@ -108,13 +108,14 @@ struct HeldBoard {
   ScratchDir dir, outside;
   pid_t quill = -1;
   std::map<std::string, std::string> previous;
-  explicit HeldBoard(const std::vector<std::string>& args = {"-q"}) {
+  explicit HeldBoard(const std::function<void(const std::string&)>& setUp = nullptr) {
     writeFile(dir.file("QUILL.DEF"), defFile());
     writeFile(dir.file("UP.WHO"), kUp);
     for (const char* name : kOutputs) writeFile(dir.file(name), std::string("previous ") + name);
+    if (setUp) setUp(dir.path);
     previous = regularContents(dir.path);
     EXPECT_EQ(mkfifo(dir.file("DOWN.WHO").c_str(), 0600), 0);
-    quill = startBinary(dir.path, args, "/dev/null", outside.file("err"));
+    quill = startBinary(dir.path, {"-q"}, "/dev/null", outside.file("err"));
   }
   ~HeldBoard() {
     if (writer >= 0) close(writer);
@@ -413,6 +414,27 @@ TEST(BusyBoardTest, AKilledRunLeavesThePreviousBulletins) {
     for (const char* name : kOutputs)
       EXPECT_EQ(readFile(board.dir.file(name)), expected.at(name)) << sig << " " << name;
   }
+}
+
+// The downloads step writes its work file before it opens the bulletins: a colour bulletin
+// that cannot be opened (here a folder put at its name during the pass, where the bulletin
+// was written in place) fails the run with DOWNLOAD.WRK complete and the plain bulletin
+// holding its uploads section.
+TEST(BusyBoardTest, TheDownloadsWorkFileComesBeforeTheBulletins) {
+  const auto expected = soloOutputs(kUp, kDown);
+  HeldBoard board([](const std::string& dir) {
+    ASSERT_EQ(link((dir + "/BULLET1C").c_str(), (dir + "/BULLET1C.LNK").c_str()), 0);
+  });
+  ASSERT_TRUE(board.reachDownloads());
+  fs::remove(board.dir.file("BULLET1C"));
+  fs::create_directory(board.dir.file("BULLET1C"));
+  ASSERT_TRUE(board.feedDownloads());
+  EXPECT_EQ(waitBinary(board.quill), 75);
+  EXPECT_EQ(readFile(board.dir.file("DOWNLOAD.WRK")), expected.at("DOWNLOAD.WRK"));
+  const std::string plain = readFile(board.dir.file("BULLET1"));
+  EXPECT_EQ(plain, expected.at("BULLET1").substr(0, plain.size()));
+  EXPECT_NE(plain.find("Uploaders"), std::string::npos);
+  EXPECT_EQ(plain.find("DOWNLOADERS"), std::string::npos);
 }
 
 // A replaced output keeps what the sysop set: its mode, its owner (where the run may set it),

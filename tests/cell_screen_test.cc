@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "tests/test_support.h"
@@ -14,6 +15,34 @@ using test::cellsText;
 using test::rowText;
 
 void item(CellScreen& s, const std::string& text) { writeCellItem(s, text.data(), text.size()); }
+
+// The fast path of an item that fits writes the cells and leaves the cursor exactly as writing
+// cell by cell does, from every column of every row, the bottom row and the pending wrap
+// after column 80 included.
+TEST(CellScreenTest, ItemFastPathAgreesWithCellByCell) {
+  std::mt19937 random(1992);
+  for (int round = 0; round < 20000; ++round) {
+    CellScreen fast, plain;
+    clearCells(fast);
+    const int row = 1 + static_cast<int>(random() % kScreenRows);
+    const int column = 1 + static_cast<int>(random() % (kScreenColumns + 1));
+    fast.row = row;
+    fast.column = column;  // column 81: the pending wrap after a full row
+    setCellColour(fast, static_cast<int>(random() % 32), static_cast<int>(random() % 16));
+    plain = fast;
+    const size_t lengths[] = {0, 1, 79, 80, 81, 160, 161};
+    const size_t length =
+        random() % 2 ? lengths[random() % 7] : static_cast<size_t>(random() % 200);
+    std::string text(length, ' ');
+    for (char& c : text) c = static_cast<char>(random() % 256);
+    writeCellItem(fast, text.data(), text.size());
+    writeCellItemPlain(plain, text.data(), text.size());
+    ASSERT_EQ(fast.cells, plain.cells)
+        << "row " << row << " column " << column << " length " << length;
+    ASSERT_EQ(fast.row, plain.row) << row << " " << column << " " << length;
+    ASSERT_EQ(fast.column, plain.column) << row << " " << column << " " << length;
+  }
+}
 
 TEST(CellScreenTest, PendingWrapAfterColumn80) {
   CellScreen s;

@@ -10,12 +10,17 @@
 namespace quill {
 namespace {
 
+// The absolute names lead into a scratch folder, where no RBBS folder of the machine's can
+// answer them case-insensitively.
 TEST(DosNameTest, SeparatorsAndDrives) {
   test::ScratchDir dir;
   test::CurrentDirectory here(dir.path);
-  EXPECT_EQ(hostPath("C:\\RBBS\\UPLOAD.WHO"), "/RBBS/UPLOAD.WHO");
+  std::string dos = dir.path;
+  for (char& c : dos)
+    if (c == '/') c = '\\';
+  EXPECT_EQ(hostPath("C:" + dos + "\\RBBS\\UPLOAD.WHO"), dir.path + "/RBBS/UPLOAD.WHO");
   EXPECT_EQ(hostPath("C:UPLOAD.WHO"), "UPLOAD.WHO");
-  EXPECT_EQ(hostPath("d:/rbbs/x"), "/rbbs/x");
+  EXPECT_EQ(hostPath("d:" + dir.path + "/rbbs/x"), dir.path + "/rbbs/x");
   EXPECT_EQ(hostPath("LOGS\\UP.WHO"), "LOGS/UP.WHO");
   EXPECT_EQ(hostPath("..\\UP.WHO"), "../UP.WHO");
   EXPECT_EQ(hostPath("A\\\\B"), "A/B");
@@ -35,6 +40,9 @@ TEST(DosNameTest, CaseInsensitiveMatch) {
   EXPECT_EQ(hostPath("NEWDIR\\NEW.TXT"), "NEWDIR/NEW.TXT");
   test::writeFile("BULLET1", "");  // the exact case wins
   EXPECT_EQ(hostPath("BULLET1"), "BULLET1");
+  // Several that differ only in case: the first in byte order, whatever the folder's order.
+  for (const char* name : {"uP.WHO", "Up.who", "up.WHO"}) test::writeFile(name, "");
+  EXPECT_EQ(hostPath("UP.WHO"), "Up.who");
 }
 
 TEST(DosNameTest, RefusedNames) {

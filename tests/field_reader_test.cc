@@ -120,6 +120,17 @@ TEST(FieldReaderTest, FailedReadLeavesPosition) {
   openFile(files, dir.file("F"), 1, FileMode::Read);
   EXPECT_THROW(readNumberField(files, 1), RunError);
   EXPECT_EQ(readNumberField(files, 1), 7.0f);
+  // A text that passes 32,767 bytes fails with the 32,768th taken: the read after it starts
+  // right behind that byte, a new field, whether the failed one was plain or quoted.
+  for (const std::string open : {"", "\""}) {
+    ScratchDir longDir;
+    test::writeFile(longDir.file("F"), open + std::string(32768, 'x') + "ab,7");
+    FileTable longFiles;
+    longFiles.lineWait = {};
+    openFile(longFiles, longDir.file("F"), 1, FileMode::Read);
+    EXPECT_EQ(test::errorNumberOf([&] { readTextField(longFiles, 1); }), 5) << open;
+    EXPECT_EQ(readTextField(longFiles, 1), "ab") << open;
+  }
 }
 
 // Big reads cross the buffer boundary without losing or repeating a byte.

@@ -30,16 +30,13 @@ Text joinText(const Text& a, const Text& b) {
 }
 
 Order compareText(const Text& a, const Text& b) {
+  // Only short texts are compared (date keys of at most 8 bytes, the ranking key against
+  // "F"): a plain loop beats the library call.
   size_t common = a.size() < b.size() ? a.size() : b.size();
   int c = 0;
-  if (common <= 16) {  // date keys and names: a loop beats the library call
-    const unsigned char* x = reinterpret_cast<const unsigned char*>(a.data());
-    const unsigned char* y = reinterpret_cast<const unsigned char*>(b.data());
-    for (size_t i = 0; i < common && c == 0; ++i)
-      c = static_cast<int>(x[i]) - static_cast<int>(y[i]);
-  } else {
-    c = std::memcmp(a.data(), b.data(), common);  // memcmp compares unsigned bytes
-  }
+  const unsigned char* x = reinterpret_cast<const unsigned char*>(a.data());
+  const unsigned char* y = reinterpret_cast<const unsigned char*>(b.data());
+  for (size_t i = 0; i < common && c == 0; ++i) c = static_cast<int>(x[i]) - static_cast<int>(y[i]);
   if (c < 0) return Order::Less;
   if (c > 0) return Order::Greater;
   if (a.size() == b.size()) return Order::Equal;
