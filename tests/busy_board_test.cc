@@ -230,12 +230,13 @@ TEST(BusyBoardTest, FourWritersNeverFailARun) {
 TEST(BusyBoardTest, AnEditorsSaveKeepsTheRunsApart) {
   const auto expected = soloOutputs(kUp, kDown);
   HeldBoard board;
-  ASSERT_TRUE(within(30, [&] { return boardLocked(board.dir.path); }));
+  ASSERT_TRUE(within(kDeadlineSeconds, [&] { return boardLocked(board.dir.path); }));
   ASSERT_EQ(
       std::system(("sed -i 's/TEST BBS/TEST BBS/' '" + board.dir.file("QUILL.DEF") + "'").c_str()),
       0);
   pid_t second = startBinary(board.dir.path, {"-q"}, "/dev/null", board.outside.file("second"));
-  EXPECT_TRUE(within(30, [&] { return !readFile(board.outside.file("second")).empty(); }));
+  EXPECT_TRUE(
+      within(kDeadlineSeconds, [&] { return !readFile(board.outside.file("second")).empty(); }));
   for (int run = 0; run < 2; ++run) {
     ASSERT_TRUE(board.feedDownloads()) << run;
     EXPECT_EQ(waitBinary(run == 0 ? board.quill : second), 0) << run;
@@ -310,8 +311,8 @@ TEST(BusyBoardTest, AStoppedTerminalDoesNotHoldTheBoard) {
   ASSERT_GE(log, 0);
   ASSERT_EQ(write(log, kUp.data(), kUp.size()), static_cast<ssize_t>(kUp.size()));
   close(log);
-  EXPECT_TRUE(within(30, [&] { return fileExists(dir.file("DOWNLOAD.WRK")); }));
-  EXPECT_TRUE(within(30, [&] { return !boardLocked(dir.path); }))
+  EXPECT_TRUE(within(kDeadlineSeconds, [&] { return fileExists(dir.file("DOWNLOAD.WRK")); }));
+  EXPECT_TRUE(within(kDeadlineSeconds, [&] { return !boardLocked(dir.path); }))
       << "the run holds the board while its last frame waits";
   EXPECT_TRUE(running(forgotten)) << "the last frame did not wait for the stopped terminal";
 
@@ -342,7 +343,7 @@ TEST(BusyBoardTest, ALogRewrittenUnderItsPassFails) {
     for (const char* name : kOutputs) writeFile(dir.file(name), std::string("previous ") + name);
     pid_t quill = startBinary(dir.path, {"-q"}, "/dev/null", outside.file("err"));
     // The run has read its whole snapshot and waits for the record in progress: rotate now.
-    ASSERT_TRUE(within(30, [&] {
+    ASSERT_TRUE(within(kDeadlineSeconds, [&] {
       return hasReadTo(quill, dir.file("UP.WHO"), static_cast<off_t>((old + half).size()));
     }));
     int log = open(dir.file("UP.WHO").c_str(), O_WRONLY | O_TRUNC);
@@ -394,8 +395,9 @@ TEST(BusyBoardTest, AKilledRunLeavesThePreviousBulletins) {
     ASSERT_TRUE(board.reachDownloads()) << sig;
     ASSERT_EQ(kill(board.quill, sig), 0);
     int status = 0;
-    ASSERT_TRUE(within(30, [&] { return waitpid(board.quill, &status, WNOHANG) == board.quill; }))
-        << sig;
+    ASSERT_TRUE(within(kDeadlineSeconds, [&] {
+      return waitpid(board.quill, &status, WNOHANG) == board.quill;
+    })) << sig;
     board.quill = -1;
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig;
     for (const char* name : {"BULLET1", "BULLET1C", "DOWNLOAD.WRK"})

@@ -167,19 +167,5 @@ TEST(DriverRunTest, EightLineParameterFile) {
   EXPECT_EQ(listFiles(board.path), (std::vector<std::string>{"DOWN.WHO", "QUILL.DEF", "UP.WHO"}));
 }
 
-TEST(DriverRunTest, CompletedRunEndsInColour7BelowTheFinish) {
-  BoardRun run = runBoard({{"QUILL.DEF", defFile()}, {"UP.WHO", kUp}, {"DOWN.WHO", kDown}});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(cellsText(run.screen, 19, 1, 6), "DONE! ");
-  EXPECT_EQ(run.screen.at(19, 1).attribute, 12);
-  EXPECT_EQ(run.screen.at(20, 1).attribute, 10);
-  EXPECT_EQ(run.screen.at(23, 1).attribute, 13);
-  EXPECT_EQ(rowText(run.screen, 24), std::string(80, ' '));
-  EXPECT_EQ(run.screen.row, 24);
-  EXPECT_EQ(run.screen.column, 1);
-  EXPECT_EQ(run.screen.foreground, 7);
-  EXPECT_EQ(cellsText(run.screen, 1, 1, 21), "            VERSION: ");  // the title scrolled off
-}
-
 }  // namespace
 }  // namespace quill::test

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <thread>
 
 #include "tests/test_support.h"
@@ -27,12 +29,15 @@ struct Outcome {
 };
 
 // Runs quill in dir with a shell redirection of its standard output; a run that hangs is
-// ended after two minutes.
+// ended just before CTest would end the test (a run through a pipe of gigabytes may take most
+// of that under the sanitizers on a slow machine).
 Outcome runWith(const std::string& dir, const std::string& redirection) {
+  const std::string limit = std::to_string(QUILL_TEST_TIMEOUT - 10);
   pid_t pid = fork();
   if (pid == 0) {
     execl("/bin/sh", "sh", "-c",
-          ("cd '" + dir + "' && exec timeout -k 5 120 '" QUILL_BINARY "' " + redirection).c_str(),
+          ("cd '" + dir + "' && exec timeout -k 5 " + limit + " '" QUILL_BINARY "' " + redirection)
+              .c_str(),
           static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -74,20 +79,63 @@ ScratchDir board(const std::string& up = kUp, const std::string& down = kDown) {
   return dir;
 }
 
-TEST(FaultRunTest, LogIsAFolder) {
-  ScratchDir dir = board();
-  std::filesystem::remove(dir.file("UP.WHO"));
-  std::filesystem::create_directory(dir.file("UP.WHO"));
-  EXPECT_EQ(runWith(dir.path, "> /dev/null").status, 75);
-  EXPECT_FALSE(fileExists(dir.file("BULLET1")));
-}
-
-// A bulletin that is a pipe nobody reads: refused at once rather than waited on for ever.
-TEST(FaultRunTest, BulletinIsAPipeWithoutReader) {
-  ScratchDir dir = board();
-  ASSERT_EQ(mkfifo(dir.file("BULLET1").c_str(), 0600), 0);
-  EXPECT_EQ(runWith(dir.path, "> /dev/null").status, 75);
-  EXPECT_FALSE(fileExists(dir.file("UPLOAD.WRK")));
+// A special file at an output's or a log's name: a folder, a pipe without a reader, a device,
+// a full device, or a log that vanishes during the run. Each ends as it must, and what was
+// written before stays.
+TEST(FaultRunTest, SpecialFilesAtTheNames) {
+  const std::string earlier = "earlier\r\n";
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> setUp;
+    int status;
+    std::map<std::string, std::string> after;  // files and their bytes; "" for "not there"
+  } cases[] = {
+      {"the upload log is a folder",
+       [](const std::string& d) {
+         std::filesystem::remove(d + "/UP.WHO");
+         std::filesystem::create_directory(d + "/UP.WHO");
+       },
+       75,
+       {{"BULLET1", ""}, {"UPLOAD.WRK", earlier}}},
+      {"the plain bulletin is a folder",
+       [](const std::string& d) { std::filesystem::create_directory(d + "/BULLET1"); },
+       75,
+       {{"BULLET1C", ""}, {"UPLOAD.WRK", earlier}}},
+      {"the plain bulletin is a pipe nobody reads",
+       [](const std::string& d) { ASSERT_EQ(mkfifo((d + "/BULLET1").c_str(), 0600), 0); },
+       75,
+       {{"BULLET1C", ""}, {"UPLOAD.WRK", earlier}}},
+      {"the plain bulletin is a device",
+       [](const std::string& d) { ASSERT_EQ(symlink("/dev/null", (d + "/BULLET1").c_str()), 0); },
+       0,
+       {{"UPLOAD.WRK", kUploadWork}, {"DOWNLOAD.WRK", "\"BOB\",1,200\r\n"}}},
+      {"the colour bulletin is a full device",
+       [](const std::string& d) { ASSERT_EQ(symlink("/dev/full", (d + "/BULLET1C").c_str()), 0); },
+       61,
+       {{"UPLOAD.WRK", kUploadWork}}},  // complete: the work file came first
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir = board();
+    writeFile(dir.file("UPLOAD.WRK"), earlier);
+    c.setUp(dir.path);
+    EXPECT_EQ(runWith(dir.path, "> /dev/null").status, c.status) << c.what;
+    for (const auto& [name, bytes] : c.after) {
+      if (bytes.empty())
+        EXPECT_FALSE(fileExists(dir.file(name))) << c.what << ": " << name;
+      else
+        EXPECT_EQ(readFile(dir.file(name)), bytes) << c.what << ": " << name;
+    }
+  }
+  // The download log vanishes while the upload log is still being read: the downloads pass
+  // fails to open it (53), and the uploads results stay complete.
+  PipedRun run;
+  startPiped(run);
+  ASSERT_EQ(write(run.log, kUp.data(), kUp.size()), static_cast<ssize_t>(kUp.size()));
+  std::filesystem::remove(run.dir.file("DOWN.WHO"));
+  finishPiped(run);
+  EXPECT_EQ(run.outcome.status, 53);
+  EXPECT_EQ(readFile(run.dir.file("UPLOAD.WRK")), kUploadWork);
+  EXPECT_FALSE(fileExists(run.dir.file("DOWNLOAD.WRK")));
 }
 
 // The screen is not a file: with standard output closed, or a pipe whose reader has gone,
@@ -104,19 +152,6 @@ TEST(FaultRunTest, ClosedOrBrokenStandardOutput) {
   // A pipe that breaks the status: the status of the shell's last command is quill's here.
   ScratchDir dir = board("\"A\",1,\"ANN\",\"03-01-1992\",\"x\"\r\n\r\n");
   EXPECT_EQ(runWith(dir.path, ">&-").status, 62);
-}
-
-// The download log disappears while the upload log is still being read: the downloads pass
-// fails to open it, and the uploads results stay complete.
-TEST(FaultRunTest, LogDisappearsBetweenThePasses) {
-  PipedRun run;
-  startPiped(run);
-  ASSERT_EQ(write(run.log, kUp.data(), kUp.size()), static_cast<ssize_t>(kUp.size()));
-  std::filesystem::remove(run.dir.file("DOWN.WHO"));
-  finishPiped(run);
-  EXPECT_EQ(run.outcome.status, 53);
-  EXPECT_EQ(readFile(run.dir.file("UPLOAD.WRK")), kUploadWork);
-  EXPECT_FALSE(fileExists(run.dir.file("DOWNLOAD.WRK")));
 }
 
 // A log of more than 2 GB through a pipe: memory stays small and the counts are exact.

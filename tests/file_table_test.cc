@@ -179,8 +179,14 @@ TEST(FileTableTest, ReadsTheFileAsItWasAtTheOpen) {
     std::ofstream more(dir.file("LOG"), std::ios::app | std::ios::binary);
     more << "2";
   }
+  // The writer ends the line once the reader has taken all of its snapshot, so the read is
+  // at its end, waiting for the line, or about to.
+  const int fd = files.handles[1]->fd;
+  const off_t snapshot = files.handles[1]->readLimit;
   std::thread writer([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(test::kDeadlineSeconds);
+    while (lseek(fd, 0, SEEK_CUR) < snapshot && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::ofstream more(dir.file("LOG"), std::ios::app | std::ios::binary);
     more << "\r\n\"C\",3\r\n";
   });

@@ -26,7 +26,7 @@ const std::string kUp =
 const std::string kDown = logRecord("C.ZIP", "200", "BOB", "04-01-1992");
 
 // Waits at most seconds for a file to hold the text.
-bool fileShows(const std::string& path, const std::string& text, int seconds = 20) {
+bool fileShows(const std::string& path, const std::string& text, int seconds = kDeadlineSeconds) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (readFile(path).find(text) == std::string::npos) {
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -52,9 +52,9 @@ TEST(LiveBoardTest, GrowingLogNeverEndsTheRun) {
       std::string record = logRecord("N" + std::to_string(i), "10", "NEW", "03-04-1992");
       size_t half = i % 2 ? record.size() / 2 : record.size();  // every other one in two parts
       if (write(log, record.data(), half) < 0) break;
-      // The second part follows at once: a writer that stalls inside a line for longer than
-      // the rest of the read takes leaves the run a half record (error 62) by design, and a
-      // busy test machine can stall a thread for that long.
+      // The second part follows some milliseconds later, well inside the run's wait of about
+      // 2 s for a record in progress.
+      if (half < record.size()) std::this_thread::sleep_for(std::chrono::milliseconds(2 + i % 19));
       if (half < record.size() && write(log, record.data() + half, record.size() - half) < 0) break;
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
@@ -106,7 +106,7 @@ TEST(LiveBoardTest, ALockHeldByTheWrapperIsTheRunsOwn) {
   ASSERT_EQ(flock(held, LOCK_EX), 0);
   pid_t quill = startBinary(dir.path, {}, "/dev/null", outside.file("err"));
   close(held);
-  EXPECT_EQ(waitBinary(quill, 20), 0);
+  EXPECT_EQ(waitBinary(quill), 0);
   EXPECT_EQ(readFile(outside.file("err")), "");
   EXPECT_TRUE(fileExists(dir.file("BULLET1C")));
 }
@@ -125,7 +125,7 @@ TEST(LiveBoardTest, TwoRunsTogetherLeaveTheBulletinOfOne) {
 
   pid_t first = startBinary(dir.path, {}, "/dev/null", outside.file("first"));
   int probe = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
   while (flock(probe, LOCK_EX | LOCK_NB) == 0) {  // until the first run holds the lock
     flock(probe, LOCK_UN);
     ASSERT_LT(std::chrono::steady_clock::now(), deadline);
@@ -153,39 +153,91 @@ TEST(LiveBoardTest, TwoRunsTogetherLeaveTheBulletinOfOne) {
 TEST(LiveBoardTest, ClashingOutputsEndIn55WithEveryFileAsItWas) {
   const struct {
     const char* bulletin;
+    const char* uploadLog;
+    const char* downloadLog;
     std::vector<std::string> earlier;  // outputs of an earlier run, present before this one
     const char* hardLink;              // BULLET1C made a link to this file, when not empty
     const char* line;
   } cases[] = {
       {"DOWNLOAD.WRK",
+       "UP.WHO",
+       "DOWN.WHO",
        {"UPLOAD.WRK", "DOWNLOAD.WRK"},
        "",
        "DOWNLOAD.WRK (BOARD/DOWNLOAD.WRK), the plain bulletin is also the downloads work file"},
       {"UPLOAD.WRK",
+       "UP.WHO",
+       "DOWN.WHO",
        {"UPLOAD.WRK", "UPLOAD.WRKC"},
        "",
        "UPLOAD.WRK (BOARD/UPLOAD.WRK), the plain bulletin is also the uploads work file"},
       {"DOWNLOAD.WRK",
+       "UP.WHO",
+       "DOWN.WHO",
        {},
        "",
        "DOWNLOAD.WRK (BOARD/DOWNLOAD.WRK), the plain bulletin is also the downloads work file"},
       {"download.wrk",
+       "UP.WHO",
+       "DOWN.WHO",
        {},
        "",
        "download.wrk (BOARD/download.wrk), the plain bulletin is also the downloads work file"},
-      {"UP.WH", {"UP.WH"}, "", "UP.WHC (BOARD/UP.WHC), the colour bulletin is also the upload log"},
+      {"UP.WH",
+       "UP.WHC",
+       "DOWN.WHO",
+       {"UP.WH"},
+       "",
+       "UP.WHC (BOARD/UP.WHC), the colour bulletin is also the upload log"},
       {"BULLET1",
+       "UP.WHO",
+       "DOWN.WHO",
        {"BULLET1", "UPLOAD.WRK"},
        "UPLOAD.WRK",
        "BULLET1C (BOARD/BULLET1C), the colour bulletin is also the uploads work file"},
+      {"UP.WHO",
+       "UP.WHO",
+       "DOWN.WHO",
+       {},
+       "",
+       "UP.WHO (BOARD/UP.WHO), the plain bulletin is also the upload log"},
+      {"up.who",
+       "UP.WHO",
+       "DOWN.WHO",
+       {},
+       "",
+       "up.who (BOARD/UP.WHO), the plain bulletin is also the upload log"},
+      {"QUILL.DEF",
+       "UP.WHO",
+       "DOWN.WHO",
+       {},
+       "",
+       "QUILL.DEF (BOARD/QUILL.DEF), the plain bulletin is also the parameter file"},
+      {"BULLET1",
+       "UPLOAD.WRK",
+       "DOWN.WHO",
+       {},
+       "",
+       "UPLOAD.WRK (BOARD/UPLOAD.WRK), the uploads work file is also the upload log"},
+      {"BULLET1",
+       "UP.WHO",
+       "BULLET1C",
+       {},
+       "",
+       "BULLET1C (BOARD/BULLET1C), the colour bulletin is also the download log"},
+      {"BULLET1",
+       "UP.WHO",
+       "DOWNLOAD.WRK",
+       {},
+       "",
+       "DOWNLOAD.WRK (BOARD/DOWNLOAD.WRK), the downloads work file is also the download log"},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
-    std::string upLog = std::string(c.bulletin) == "UP.WH" ? "UP.WHC" : "UP.WHO";
-    writeFile(dir.file("QUILL.DEF"), dosLines({"B", c.bulletin, upLog, "DOWN.WHO", "3", "F", "N",
-                                               "01-01-1992", "12-31-1992"}));
-    writeFile(dir.file(upLog), kUp);
-    writeFile(dir.file("DOWN.WHO"), kDown);
+    writeFile(dir.file("QUILL.DEF"), dosLines({"B", c.bulletin, c.uploadLog, c.downloadLog, "3",
+                                               "F", "N", "01-01-1992", "12-31-1992"}));
+    writeFile(dir.file(c.uploadLog), kUp);
+    writeFile(dir.file(c.downloadLog), kDown);
     for (const std::string& name : c.earlier) writeFile(dir.file(name), "earlier " + name);
     if (*c.hardLink) {
       ASSERT_EQ(link(dir.file(c.hardLink).c_str(), dir.file("BULLET1C").c_str()), 0);

@@ -123,50 +123,6 @@ TEST(OutputsRunTest, BulletinNameEndingInC) {
   EXPECT_TRUE(run.has("BULL.TXTC"));
 }
 
-// A bulletin that is a directory cannot be created: error 75 before anything is written.
-TEST(OutputsRunTest, BulletinNameIsADirectory) {
-  ScratchDir dir;
-  writeBoard(dir.path, kRanking, kRanking, defFile("3", "F", "N", "TEST BBS", "SUB"));
-  writeFile(dir.file("UPLOAD.WRK"), "earlier\r\n");
-  std::filesystem::create_directory(dir.file("SUB"));
-  EXPECT_EQ(runInFolder(dir.path).status, 75);
-  EXPECT_EQ(readFile(dir.file("UPLOAD.WRK")), "earlier\r\n");
-  EXPECT_FALSE(fileExists(dir.file("SUBC")));
-}
-
-// A full disk under the colour bulletin: error 61; the plain bulletin is complete.
-TEST(OutputsRunTest, DiskFullUnderTheColourBulletin) {
-  ScratchDir dir;
-  writeBoard(dir.path, kRanking, kRanking, defFile("3"));
-  ASSERT_EQ(symlink("/dev/full", dir.file("BULLET1C").c_str()), 0);
-  EXPECT_EQ(runInFolder(dir.path).status, 61);
-  std::string plain = readFile(dir.file("BULLET1"));
-  EXPECT_EQ(plain.substr(plain.size() - 47), "JOHN DOE                     1             20\r\n");
-  EXPECT_EQ(readFile(dir.file("UPLOAD.WRK")),  // complete: the work file came first
-            "\"SYSOP\",3,120\r\n\"JANE ROE\",2,60\r\n\"JOHN DOE\",1,20\r\n\"AL SMITH\",1,10\r\n");
-}
-
-// An output that is an input file would cut the board's own data: refused, with nothing opened.
-TEST(OutputsRunTest, OutputOverAnInputIsRefused) {
-  const struct {
-    const char* bulletin;
-    const char* uploadLog;
-    const char* downloadLog;
-  } cases[] = {{"UP.WHO", "UP.WHO", "DOWN.WHO"},    {"up.who", "UP.WHO", "DOWN.WHO"},
-               {"QUILL.DEF", "UP.WHO", "DOWN.WHO"}, {"BULLET1", "UPLOAD.WRK", "DOWN.WHO"},
-               {"BULLET1", "UP.WHO", "BULLET1C"},   {"BULLET1", "UP.WHO", "DOWNLOAD.WRK"}};
-  for (const auto& c : cases) {
-    std::string def = dosLines(
-        {"B", c.bulletin, c.uploadLog, c.downloadLog, "3", "F", "N", "01-01-1992", "12-31-1992"});
-    BoardRun run =
-        runBoard({{"QUILL.DEF", def}, {c.uploadLog, kRanking}, {c.downloadLog, kRanking}});
-    EXPECT_EQ(run.status, 55) << c.bulletin;
-    EXPECT_EQ(run.file(c.uploadLog), kRanking) << c.bulletin;
-    EXPECT_EQ(run.file(c.downloadLog), kRanking) << c.bulletin;
-    EXPECT_EQ(run.file("QUILL.DEF"), def) << c.bulletin;
-  }
-}
-
 // A caller typed the name; every caller reads the bulletins. Its control bytes reach them as
 // "?" in their columns; the work file, which is data for other tools, keeps every byte, and
 // so do the code page 437 letters and lines above 127 and the sysop's own board name.

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -121,7 +122,9 @@ struct Tmux {
                " \"" + line + "\"") == 0;
   }
   bool waitFor(const std::string& channel) const {
-    return std::system(("timeout 30 " + command + "wait-for " + channel).c_str()) == 0;
+    return std::system(("timeout " + std::to_string(kDeadlineSeconds) + " " + command +
+                        "wait-for " + channel)
+                           .c_str()) == 0;
   }
   bool keys(const std::string& args) const { return run("send-keys " + args) == 0; }
   std::string text() const { return output("capture-pane -p"); }
@@ -132,7 +135,7 @@ struct Tmux {
   }
   // Waits at most 30 seconds until the pane's text holds the text.
   bool waitForText(const std::string& wanted) const {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
     while (text().find(wanted) == std::string::npos) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -146,7 +149,7 @@ struct Tmux {
       return false;
     int fd = open(paneTty().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
     winsize size{};
     while ((ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col != columns || size.ws_row != rows) &&
            std::chrono::steady_clock::now() < deadline)
@@ -315,7 +318,7 @@ TEST(TerminalWindowTest, TypedKeysDoNotReachTheScreen) {
   int terminal = open(tmux.paneTty().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(terminal, 0);
   int waiting = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
   while ((ioctl(terminal, FIONREAD, &waiting) != 0 || waiting < 40) &&
          std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -387,7 +390,7 @@ TEST(TerminalWindowTest, StoppedTerminalDoesNotHoldUpTheCount) {
   // The terminal has stopped once it takes nothing more (an invisible reset is the probe).
   int probe = open(paneTty.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
   ASSERT_GE(probe, 0);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
   while (write(probe, "\x1b[0m", 4) > 0 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(errno, EAGAIN);
@@ -395,7 +398,7 @@ TEST(TerminalWindowTest, StoppedTerminalDoesNotHoldUpTheCount) {
   ASSERT_EQ(tmux.run("wait-for -S go"), 0);
 
   const auto expected = folderContents(caseDir + "/expected");
-  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
   auto outputsWritten = [&] {
     for (const auto& [name, bytes] : expected)
       if (!fileExists(scratch.file(name)) || readFile(scratch.file(name)) != bytes) return false;
@@ -431,6 +434,8 @@ struct PtyRun {
       else
         unsetenv("TERM");
       setenv("LC_ALL", locale, 1);
+      rlimit noCore{0, 0};  // QUIT is one of the signals sent: no core file wherever they are on
+      setrlimit(RLIMIT_CORE, &noCore);
       std::vector<char*> argv{const_cast<char*>(QUILL_BINARY)};
       for (std::string& arg : args) argv.push_back(arg.data());
       argv.push_back(nullptr);
@@ -457,7 +462,7 @@ struct PtyRun {
   // Reads what the terminal receives until the text appears; false when it does not within
   // 30 seconds.
   bool readUntil(const std::string& text) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
     while (output.find(text) == std::string::npos) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       readSome(20);
@@ -467,7 +472,7 @@ struct PtyRun {
   // Reads until the child ends (at most 30 seconds), then what it left; its wait status, or
   // -1 when it did not end.
   int finish() {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
       if (std::chrono::steady_clock::now() > deadline) return -1;

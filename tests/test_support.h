@@ -13,6 +13,10 @@
 
 namespace quill::test {
 
+// How long a test waits for anything before it calls it hung: two thirds of CTest's timeout
+// for the whole test, so that a slow machine never reaches it and a hang still fails there.
+constexpr int kDeadlineSeconds = QUILL_TEST_TIMEOUT * 2 / 3;
+
 // A new empty folder under the system's temporary folder, removed when the object goes.
 struct ScratchDir {
   ScratchDir();
@@ -92,13 +96,13 @@ pid_t startBinary(const std::string& dir, const std::vector<std::string>& args,
                   const std::string& stdoutPath, const std::string& stderrPath,
                   bool dropRoot = false);
 // Its exit status; -1 when it was killed, or did not end within seconds (then it is killed).
-int waitBinary(pid_t pid, int seconds = 60);
+int waitBinary(pid_t pid, int seconds = kDeadlineSeconds);
 // Hands every file of dir, and dir itself, to user nobody when running as root, so that a
 // run with dropRoot can write them.
 void giveToNobody(const std::string& dir);
 
 // Opens a FIFO, waiting at most seconds for its reader; -1 when none came.
-int openFifoForWriting(const std::string& path, int seconds = 30);
+int openFifoForWriting(const std::string& path, int seconds = kDeadlineSeconds);
 // True when fd has data (or an end) to read within the milliseconds.
 bool readableWithin(int fd, int milliseconds);
 
