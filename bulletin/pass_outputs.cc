@@ -29,24 +29,38 @@ bool leftOut(const BulletinSettings& s, const UserTally& tally, PassKind pass, s
          s.sysopFlag[0] == 'N';
 }
 
+bool excluded(const BulletinSettings& s, const Text& name) {
+  if (s.excluded.empty()) return false;
+  const Text key = excludedKey(name);
+  for (const Text& e : s.excluded)
+    if (e == key) return true;
+  return false;
+}
+
 }  // namespace
 
-float rowBound(const UserTally& tally, float topCount) {
-  return tally.userCount < topCount ? tally.userCount : topCount;
+float rowBound(const UserTally& tally, const BulletinSettings& s) {
+  float callers = tally.userCount;
+  if (!s.excluded.empty()) {
+    size_t left = 0;
+    for (const Text& name : tally.names) left += excluded(s, name) ? 1 : 0;
+    callers = callers - static_cast<float>(left);
+  }
+  return callers < s.topCount ? callers : s.topCount;
 }
 
 void writePassOutputs(FileTable& files, Console& console, const BulletinSettings& s,
                       const ColourEscapes& escapes, const UserTally& tally, PassKind pass) {
   float bound;
   if (pass == PassKind::Uploads) {
-    bound = rowBound(tally, s.topCount);
+    bound = rowBound(tally, s);
     closeOutputs(files);
     openFile(files, s.bulletinName, kPlainHandle, FileMode::Write);
     openFile(files, colourBulletinName(s), kColourHandle, FileMode::Write);
     writeWorkFile(files, tally, pass);  // the work file is closed already: its close does nothing
   } else {
     writeWorkFile(files, tally, pass);
-    bound = rowBound(tally, s.topCount);
+    bound = rowBound(tally, s);
     closeOutputs(files);
     openFile(files, s.bulletinName, kPlainHandle, FileMode::Append);
     openFile(files, colourBulletinName(s), kColourHandle, FileMode::Append);
@@ -54,7 +68,13 @@ void writePassOutputs(FileTable& files, Console& console, const BulletinSettings
   writePassSummary(console, tally, pass);
   writePlainHeader(files, s, tally, pass, bound);
   writeColourHeader(files, s, escapes, tally, pass, bound);
-  for (size_t slot = 0; slot < tally.slotCount() && static_cast<float>(slot + 1) <= bound; ++slot) {
+  // An excluded caller takes no rank: the callers below him move up. SYSOP left out takes
+  // his rank, as he always has.
+  size_t ranks = 0;
+  for (size_t slot = 0; slot < tally.slotCount(); ++slot) {
+    if (excluded(s, tally.names[slot])) continue;
+    if (static_cast<float>(ranks + 1) > bound) break;
+    ++ranks;
     if (leftOut(s, tally, pass, slot)) continue;
     writePlainRow(files, tally, slot);
     writeColourRow(files, escapes, tally, slot);

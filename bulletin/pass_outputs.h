@@ -10,8 +10,9 @@
 
 namespace quill {
 
-// How many ranked slots the bulletins walk: userCount when it is below topCount, else topCount.
-float rowBound(const UserTally& tally, float topCount);
+// How many ranks the bulletins list: topCount, or fewer when the pass has fewer callers that
+// are not excluded.
+float rowBound(const UserTally& tally, const BulletinSettings& settings);
 
 // Writes the pass's outputs in their fixed order of opens, writes and closes.
 void writePassOutputs(FileTable& files, Console& console, const BulletinSettings& settings,

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/run_options.h"
+
 namespace quill {
 
 struct CommandLine {
@@ -16,7 +18,11 @@ struct CommandLine {
   std::vector<std::string> directories;
   int waitSeconds = 600;  // how long to wait for another run on the board
   std::string charset;    // "utf-8" or "ascii" for the terminal's glyphs; empty: the locale's
-  std::string error;      // a usage error, without the "quill: " before it
+  RunOptions options;     // the parameter file, the period, the names left out, the web page
+  std::vector<std::string> excludeFiles;  // files of names to leave out, read after -C
+  std::string period;                     // the --period given, if any
+  bool fromOrTo = false;                  // --from or --to was given
+  std::string error;                      // a usage error, without the "quill: " before it
 };
 
 // Reads the options with getopt_long; a bad option or an operand sets error.

@@ -1,5 +1,8 @@
 #include "driver/help_screen.h"
 
+#include <iterator>
+#include <string>
+
 namespace quill {
 
 namespace {
@@ -25,10 +28,15 @@ constexpr const char* kHelpLines[] = {
 
 }  // namespace
 
-void writeHelpScreen(Console& console) {
+void writeHelpScreen(Console& console, const RunOptions& options) {
   for (int i = 0; i < 10; ++i) endLine(console);
-  for (const char* text : kHelpLines) {
-    putText(console, text);
+  for (size_t line = 0; line < std::size(kHelpLines); ++line) {
+    const std::string& file = options.parameterFile;
+    if (file.empty() || line > 1)
+      putText(console, kHelpLines[line]);
+    else
+      putText(console, line == 0 ? "*** ERROR! " + file + " maybe Screwed up ***"
+                                 : " " + file + " format is:");
     endLine(console);
   }
 }

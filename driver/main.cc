@@ -3,9 +3,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "driver/board_lock.h"
 #include "driver/command_line.h"
@@ -32,6 +34,19 @@ int say(int fd, const std::string& text, int status) {
   return status;
 }
 
+// The names of an exclusion file, one a line (CR LF or LF), blank lines and # lines skipped;
+// false when it cannot be read.
+bool readExcludeFile(const std::string& path, std::vector<std::string>& names) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#') continue;
+    names.push_back(line);
+  }
+  return !in.bad();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,6 +61,13 @@ int main(int argc, char** argv) {
     return say(STDERR_FILENO,
                quill::usageErrorText("cannot change to directory '" + dir + "': " + reason), 2);
   }
+  for (const std::string& file : line.excludeFiles) {
+    if (readExcludeFile(file, line.options.excludedNames)) continue;
+    std::string reason = std::strerror(errno);
+    return say(STDERR_FILENO,
+               quill::usageErrorText("cannot read the exclusion file '" + file + "': " + reason),
+               2);
+  }
   // Before the console takes the terminal: a run that waits for another shows nothing yet.
   quill::BoardLock lock = quill::lockBoard(STDERR_FILENO, line.waitSeconds);
   if (lock.timedOut) {
@@ -54,6 +76,7 @@ int main(int argc, char** argv) {
   }
   auto run = std::make_unique<quill::RunState>();
   run->boardLock = lock.fd;
+  run->options = line.options;
   std::optional<quill::Charset> charset;
   if (!line.charset.empty())
     charset = line.charset == "ascii" ? quill::Charset::Ascii : quill::Charset::Utf8;

@@ -24,19 +24,21 @@ struct NamedFile {
   const char* role;  // what the run uses it for
 };
 
-std::optional<NamedFile> resolve(const Text& name, const char* role) {
-  std::string path;
-  try {
-    path = hostPath(name);
-  } catch (const RunError&) {
-    return std::nullopt;
-  }
+NamedFile identified(const Text& name, const std::string& path, const char* role) {
   FileIdentity identity = fileIdentity(path);
   // DOS names ignore letter case: a name that differs from another only in case comes to
   // name the same file once the first of them is made.
   for (char& c : identity.path)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   return NamedFile{name, path, identity, role};
+}
+
+std::optional<NamedFile> resolve(const Text& name, const char* role) {
+  try {
+    return identified(name, hostPath(name), role);
+  } catch (const RunError&) {
+    return std::nullopt;
+  }
 }
 
 std::optional<NamedFile> standardOutput(const Console& console) {
@@ -68,7 +70,7 @@ OutputNames outputNamesOf(const RunParameters& p) {
 
 }  // namespace
 
-void removeLeftoverFiles(const RunParameters& p) {
+void removeLeftoverFiles(const RunParameters& p, const RunOptions& options) {
   for (const auto& [name, role] : outputNamesOf(p)) {
     try {
       removeLeftoverReplacements(outputTarget(hostPath(name)));
@@ -76,17 +78,25 @@ void removeLeftoverFiles(const RunParameters& p) {
       // a name that does not resolve has nothing beside it; its output step refuses it
     }
   }
+  if (!options.htmlFile.empty()) removeLeftoverReplacements(outputTarget(options.htmlFile));
 }
 
-void checkOutputs(const RunParameters& p, Console& console) {
+void checkOutputs(const RunParameters& p, Console& console, const RunOptions& options) {
   std::vector<NamedFile> outputs, inputs;
   const OutputNames outputNames = outputNamesOf(p);
-  const std::pair<Text, const char*> inputNames[] = {{kParameterFileName, "the parameter file"},
-                                                     {p.uploadLogPath, "the upload log"},
+  const std::pair<Text, const char*> inputNames[] = {{p.uploadLogPath, "the upload log"},
                                                      {p.downloadLogPath, "the download log"}};
   for (const auto& [name, role] : outputNames)
     if (auto file = resolve(name, role)) outputs.push_back(*file);
+  if (!options.htmlFile.empty())
+    outputs.push_back(identified(options.htmlFile, options.htmlFile, "the web page"));
   if (auto out = standardOutput(console)) outputs.push_back(*out);
+  if (options.parameterFile.empty()) {
+    if (auto file = resolve(kParameterFileName, "the parameter file")) inputs.push_back(*file);
+  } else {
+    inputs.push_back(
+        identified(options.parameterFile, options.parameterFile, "the parameter file"));
+  }
   for (const auto& [name, role] : inputNames)
     if (auto file = resolve(name, role)) inputs.push_back(*file);
 

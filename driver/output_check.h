@@ -12,8 +12,10 @@ namespace quill {
 // output also stops the console writing there. Then error 75 (or the output step's error)
 // for an existing output that cannot be opened for writing. Nothing is emptied or created;
 // a name that does not resolve is left to its output step.
-void checkOutputs(const RunParameters& parameters, Console& console);
+// The web page of the options is one of the outputs, and their parameter file the input.
+void checkOutputs(const RunParameters& parameters, Console& console,
+                  const RunOptions& options = {});
 // Removes the new files that a killed run left beside the outputs.
-void removeLeftoverFiles(const RunParameters& parameters);
+void removeLeftoverFiles(const RunParameters& parameters, const RunOptions& options = {});
 
 }  // namespace quill

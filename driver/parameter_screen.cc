@@ -7,7 +7,7 @@ namespace quill {
 void showRunParameters(Console& console, const RunParameters& p) {
   setColour(console, 9, 0);
   placeCursor(console, 1, 44);
-  putText(console, " QUILL.DEF parameters");
+  putText(console, " " + p.fileName + " parameters");
   endLine(console);
   setColour(console, 15, 0);
 

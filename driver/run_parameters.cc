@@ -45,9 +45,17 @@ std::uint64_t lineHoldingMore(FileTable& files) {
 
 }  // namespace
 
-ParameterNotes readRunParameters(FileTable& files, RunParameters& p) {
+Text parameterFileName(const RunOptions& options) {
+  return options.parameterFile.empty() ? Text(kParameterFileName) : options.parameterFile;
+}
+
+ParameterNotes readRunParameters(FileTable& files, RunParameters& p, const RunOptions& options) {
   closeFile(files, kInputHandle);
-  openFile(files, kParameterFileName, kInputHandle, FileMode::Read);
+  p.fileName = parameterFileName(options);
+  if (options.parameterFile.empty())
+    openFile(files, kParameterFileName, kInputHandle, FileMode::Read);
+  else
+    openHostFile(files, p.fileName, options.parameterFile, kInputHandle, FileMode::Read);
   countLines(files, kInputHandle);
   ParameterNotes notes;
   readValues(files, p, notes);
@@ -55,6 +63,8 @@ ParameterNotes readRunParameters(FileTable& files, RunParameters& p) {
   if (notes.misplacedValue == 0) notes.extraLine = lineHoldingMore(files);
   closeFile(files, kInputHandle);
 
+  if (options.startDate) p.startDate = *options.startDate;
+  if (options.endDate) p.endDate = *options.endDate;
   if (!p.listByLetter.empty() && p.listByLetter[0] == 'f') p.listByLetter = "F";
   p.listByWord = p.listByLetter == "B" ? "Bytes" : "Files";
   p.startKey = dateKey(p.startDate);
@@ -64,8 +74,10 @@ ParameterNotes readRunParameters(FileTable& files, RunParameters& p) {
 
 DateRange dateRange(const RunParameters& p) { return {p.startKey, p.endKey}; }
 
-BulletinSettings bulletinSettings(const RunParameters& p) {
-  return {p.bbsName, p.bulletinName, p.topCount, p.listByWord, p.sysopFlag};
+BulletinSettings bulletinSettings(const RunParameters& p, const RunOptions& options) {
+  BulletinSettings s{p.bbsName, p.bulletinName, p.topCount, p.listByWord, p.sysopFlag, {}};
+  for (const Text& name : options.excludedNames) s.excluded.push_back(excludedKey(name));
+  return s;
 }
 
 }  // namespace quill

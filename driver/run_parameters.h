@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "bulletin/bulletin_settings.h"
+#include "driver/run_options.h"
 #include "tally/date_range.h"
 #include "textio/file_table.h"
 #include "textio/text_ops.h"
@@ -14,6 +15,7 @@ namespace quill {
 constexpr const char* kParameterFileName = "QUILL.DEF";
 
 struct RunParameters {
+  Text fileName;  // the file read: QUILL.DEF, or the one -f named
   Text bbsName;
   Text bulletinName;  // the plain bulletin; the colour bulletin adds "C"
   Text uploadLogPath;
@@ -37,12 +39,17 @@ struct ParameterNotes {
                                     // ninth holds more than its value), or 0
 };
 
-// Reads QUILL.DEF in the current directory as the input handle and derives the other values.
-ParameterNotes readRunParameters(FileTable& files, RunParameters& parameters);
+// The parameter file a run reads: QUILL.DEF, or the file -f named.
+Text parameterFileName(const RunOptions& options);
+
+// Reads the parameter file (QUILL.DEF in the current directory, or the options' file) as the
+// input handle, takes the options' dates in place of its own, and derives the other values.
+ParameterNotes readRunParameters(FileTable& files, RunParameters& parameters,
+                                 const RunOptions& options = {});
 
 // The range of date keys that the passes count.
 DateRange dateRange(const RunParameters& parameters);
-// What the output steps take from the parameters.
-BulletinSettings bulletinSettings(const RunParameters& parameters);
+// What the output steps take from the parameters, and the names the options leave out.
+BulletinSettings bulletinSettings(const RunParameters& parameters, const RunOptions& options = {});
 
 }  // namespace quill

@@ -6,12 +6,14 @@
 #include <new>
 
 #include "bulletin/pass_outputs.h"
+#include "bulletin/web_page.h"
 #include "driver/banner_screens.h"
 #include "driver/help_screen.h"
 #include "driver/output_check.h"
 #include "driver/parameter_screen.h"
 #include "driver/run_warnings.h"
 #include "tally/log_scan.h"
+#include "textio/file_handles.h"
 #include "textio/run_error.h"
 
 namespace quill {
@@ -29,24 +31,34 @@ void runPass(RunState& run, PassKind pass, const Text& logPath) {
     throw;
   }
   warnAboutLog(run.diagnostics, logPath, report);
-  writePassOutputs(run.files, run.console, bulletinSettings(run.parameters), run.escapes, run.tally,
-                   pass);
+  writePassOutputs(run.files, run.console, bulletinSettings(run.parameters, run.options),
+                   run.escapes, run.tally, pass);
+}
+
+// The bulletins as a web page, after the colour bulletin: written by a completed run only.
+void writePage(RunState& run) {
+  const RunParameters& p = run.parameters;
+  openHostFile(run.files, run.options.htmlFile, run.options.htmlFile, kPageHandle, FileMode::Write);
+  writeWebPage(run.files, kPageHandle, run.files.captured, p.bbsName, p.startDate, p.endDate);
+  closeFile(run.files, kPageHandle);
 }
 
 void runSteps(RunState& run) {
   run.escapes = buildColourEscapes();
   clearScreen(run.console);
   paintBanner(run.console);
-  ParameterNotes notes = readRunParameters(run.files, run.parameters);
+  ParameterNotes notes = readRunParameters(run.files, run.parameters, run.options);
   warnAboutParameters(run.diagnostics, run.parameters, notes);
   showRunParameters(run.console, run.parameters);
-  removeLeftoverFiles(run.parameters);
-  checkOutputs(run.parameters, run.console);
+  removeLeftoverFiles(run.parameters, run.options);
+  checkOutputs(run.parameters, run.console, run.options);
+  if (!run.options.htmlFile.empty()) run.files.capturedHandle = kColourHandle;
 
   runPass(run, PassKind::Uploads, run.parameters.uploadLogPath);
   clearTally(run.tally);
   endLine(run.console);
   runPass(run, PassKind::Downloads, run.parameters.downloadLogPath);
+  if (!run.options.htmlFile.empty()) writePage(run);
 
   paintFinish(run.console);
   setColour(run.console, 7, 0);
@@ -90,7 +102,7 @@ int runQuill(RunState& run) {
     status = error.number;
     addFailure(run.diagnostics, error);
     try {
-      writeHelpScreen(run.console);
+      writeHelpScreen(run.console, run.options);
       closeAllFiles(run.files);
     } catch (const RunError& inner) {
       status = inner.number;

@@ -4,6 +4,7 @@
 #include "bulletin/colour_escapes.h"
 #include "console/console.h"
 #include "driver/diagnostics.h"
+#include "driver/run_options.h"
 #include "driver/run_parameters.h"
 #include "tally/user_tally.h"
 #include "textio/file_table.h"
@@ -16,6 +17,7 @@ struct RunState {
   RunParameters parameters;
   UserTally tally;  // reused by both passes
   ColourEscapes escapes;
+  RunOptions options;       // what the command line changes: set before the run, then read
   Diagnostics diagnostics;  // written to errorFd when the screen is finished
   int errorFd = 2;          // standard error; tests point it elsewhere
   int boardLock = -1;       // the descriptor holding the board's lock, closed once the files are

@@ -37,7 +37,7 @@ void warnAboutLines(Diagnostics& d, const Text& file, const ParameterNotes& note
 }  // namespace
 
 void warnAboutParameters(Diagnostics& d, const RunParameters& p, const ParameterNotes& notes) {
-  const Text file = kParameterFileName;
+  const Text file = p.fileName;
   warnAboutReading(d, file, notes.reading, "the board name");
   warnAboutLines(d, file, notes);
   bool startDate = isCalendarDate(p.startDate), endDate = isCalendarDate(p.endDate);

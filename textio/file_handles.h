@@ -7,5 +7,6 @@ constexpr int kInputHandle = 1;   // the parameter file, then each transfer log 
 constexpr int kPlainHandle = 2;   // the plain bulletin
 constexpr int kColourHandle = 3;  // the colour bulletin
 constexpr int kWorkHandle = 4;    // UPLOAD.WRK or DOWNLOAD.WRK
+constexpr int kPageHandle = 5;    // the bulletins as a web page
 
 }  // namespace quill

@@ -314,6 +314,17 @@ void closeHandle(FileTable& files, int handle, bool waitForAppend) {
 
 }  // namespace
 
+void openHostFile(FileTable& files, const Text& name, const std::string& path, int handle,
+                  FileMode mode) {
+  try {
+    if (handleAt(files, handle)) raiseError(55);
+    openAt(files, name, path, handle, mode);
+  } catch (RunError& error) {
+    noteErrorFile(error, name, path);
+    throw;
+  }
+}
+
 void closeFile(FileTable& files, int handle) { closeHandle(files, handle, false); }
 
 void closeForAppend(FileTable& files, int handle) { closeHandle(files, handle, true); }
@@ -354,6 +365,7 @@ OpenFile& readHandle(FileTable& files, int handle) {
 void writeBytes(FileTable& files, int handle, const char* data, size_t size) {
   OpenFile* file = &openHandle(files, handle);
   if (file->mode == FileMode::Read) raiseFileError(54, *file);
+  if (handle == files.capturedHandle) files.captured.append(data, size);
   while (size) {
     if (file->len == kBufferSize) flushBuffer(*file);
     size_t room = kBufferSize - file->len;

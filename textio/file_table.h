@@ -63,6 +63,8 @@ struct PendingOutput {
 struct FileTable {
   std::array<std::unique_ptr<OpenFile>, 256> handles;
   std::vector<PendingOutput> pending;
+  int capturedHandle = 0;  // a handle whose writes are also kept in captured (0: none)
+  std::string captured;
   // How long the end of a regular file's snapshot waits for a line that a writer has begun.
   std::chrono::milliseconds lineWait{2000};
 };
@@ -75,6 +77,9 @@ struct FileTable {
 // An output opened for write goes to a new file beside it when it can (see planOutput), which
 // its close renames over it; an append to an output whose new file waits goes on in that file.
 void openFile(FileTable& files, const Text& name, int handle, FileMode mode);
+// The same for a name that is already a host path (one given on the command line).
+void openHostFile(FileTable& files, const Text& name, const std::string& hostPath, int handle,
+                  FileMode mode);
 // Writes what is pending and closes the handle; a closed handle is left alone. An output's
 // new file is renamed over it.
 void closeFile(FileTable& files, int handle);

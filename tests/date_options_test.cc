@@ -1,0 +1,71 @@
+// The dates of --from, --to and --period, worked out from a given today.
+
+#include "driver/date_options.h"
+
+#include <gtest/gtest.h>
+
+namespace quill {
+namespace {
+
+std::string dateOf(const std::string& text, const CalendarDay& today) {
+  CalendarDay day;
+  std::string reason;
+  if (!parseDateOption(text, today, day, reason)) return "refused: " + reason;
+  return dateText(day);
+}
+
+TEST(DateOptionsTest, DatesOfFromAndTo) {
+  const CalendarDay today{2026, 3, 1};
+  const struct {
+    const char* text;
+    std::string date;
+  } cases[] = {
+      {"today", "03-01-2026"},
+      {"yesterday", "02-28-2026"},
+      {"-0", "03-01-2026"},
+      {"-1", "02-28-2026"},
+      {"-366", "02-28-2025"},
+      {"-100000", "05-16-1752"},
+      {"02-29-2028", "02-29-2028"},
+      {"2028-02-29", "02-29-2028"},
+      {"12-31-1999", "12-31-1999"},
+      {"02-30-2026", "refused: there is no such day"},
+      {"02-29-2026", "refused: there is no such day"},
+      {"13-01-2026", "refused: there is no such day"},
+      {"00-10-2026", "refused: there is no such day"},
+      {"-100001", "refused: give -N with N from 0 to 100000"},
+      {"-1x", "refused: give -N with N from 0 to 100000"},
+      {"1-5-2026", "refused: give MM-DD-YYYY, YYYY-MM-DD, today, yesterday or -N"},
+      {"2026/01/05", "refused: give MM-DD-YYYY, YYYY-MM-DD, today, yesterday or -N"},
+      {"", "refused: give MM-DD-YYYY, YYYY-MM-DD, today, yesterday or -N"},
+      {"Today", "refused: give MM-DD-YYYY, YYYY-MM-DD, today, yesterday or -N"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dateOf(c.text, today), c.date) << c.text;
+}
+
+TEST(DateOptionsTest, Periods) {
+  const struct {
+    CalendarDay today;
+    const char* name;
+    std::string first, last;
+  } cases[] = {
+      {{2027, 1, 15}, "last-month", "12-01-2026", "12-31-2026"},  // in January
+      {{2028, 3, 31}, "last-month", "02-01-2028", "02-29-2028"},  // a leap February
+      {{2026, 3, 10}, "last-month", "02-01-2026", "02-28-2026"},
+      {{2027, 1, 3}, "week", "12-28-2026", "01-03-2027"},
+      {{2026, 12, 21}, "month", "12-01-2026", "12-21-2026"},
+      {{2026, 12, 21}, "year", "01-01-2026", "12-21-2026"},
+      {{2027, 1, 1}, "last-year", "01-01-2026", "12-31-2026"},
+  };
+  for (const auto& c : cases) {
+    CalendarDay first, last;
+    ASSERT_TRUE(periodDays(c.name, c.today, first, last)) << c.name;
+    EXPECT_EQ(dateText(first), c.first) << c.name << " " << dateText(c.today);
+    EXPECT_EQ(dateText(last), c.last) << c.name << " " << dateText(c.today);
+  }
+  CalendarDay first, last;
+  EXPECT_FALSE(periodDays("fortnight", {2026, 1, 1}, first, last));
+}
+
+}  // namespace
+}  // namespace quill
