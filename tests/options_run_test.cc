@@ -125,6 +125,39 @@ TEST(OptionsRunTest, Periods) {
   }
 }
 
+// The periods on days that cross a month's or a year's end, with the clock set there by
+// faketime(1): last month in January is December of the year before.
+TEST(OptionsRunTest, PeriodsAtTheTurnOfTheYear) {
+  if (std::system("command -v faketime > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "faketime is not installed (tools/run-tests installs it)";
+  const struct {
+    const char* now;
+    const char* period;
+    const char* start;
+    const char* end;
+  } cases[] = {
+      {"2027-01-15 12:00:00", "last-month", "12-01-2026", "12-31-2026"},
+      {"2028-03-01 12:00:00", "last-month", "02-01-2028", "02-29-2028"},
+      {"2027-01-03 12:00:00", "week", "12-28-2026", "01-03-2027"},
+      {"2027-01-01 12:00:00", "last-year", "01-01-2026", "12-31-2026"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir board, outside;
+    writeBoard(board.path, logRecord("A.ZIP", "1", "DEC", "12-31-2026"),
+               logRecord("B.ZIP", "1", "JAN", "01-02-2027"),
+               parameterFile("BULLET1", "01-01-1992", "12-31-1992"));
+    const std::string line = "cd '" + board.path + "' && faketime '" + c.now +
+                             "' '" QUILL_BINARY "' --period=" + c.period + " > '" +
+                             outside.file("out") + "'";
+    ASSERT_EQ(std::system(line.c_str()), 0) << c.now;
+    const std::string stream = readFile(outside.file("out"));
+    EXPECT_NE(stream.find(std::string(" START DATE: ") + c.start + "\r\n"), std::string::npos)
+        << c.now << " " << c.period;
+    EXPECT_NE(stream.find(std::string("   END DATE: ") + c.end + "\r\n"), std::string::npos)
+        << c.now << " " << c.period;
+  }
+}
+
 // A bad date, period or exclusion file is a usage error: two lines, status 2, no file touched.
 TEST(OptionsRunTest, UsageErrors) {
   const std::string tryHelp = "\nTry 'quill --help'.\n";
