@@ -126,7 +126,8 @@ TEST(OptionsRunTest, Periods) {
 }
 
 // The periods on days that cross a month's or a year's end, with the clock set there by
-// faketime(1): last month in January is December of the year before.
+// faketime(1): last month in January is December of the year before. (Under the sanitizers
+// faketime's library comes before theirs, which they accept when told so.)
 TEST(OptionsRunTest, PeriodsAtTheTurnOfTheYear) {
   if (std::system("command -v faketime > /dev/null 2>&1") != 0)
     GTEST_SKIP() << "faketime is not installed (tools/run-tests installs it)";
@@ -146,9 +147,9 @@ TEST(OptionsRunTest, PeriodsAtTheTurnOfTheYear) {
     writeBoard(board.path, logRecord("A.ZIP", "1", "DEC", "12-31-2026"),
                logRecord("B.ZIP", "1", "JAN", "01-02-2027"),
                parameterFile("BULLET1", "01-01-1992", "12-31-1992"));
-    const std::string line = "cd '" + board.path + "' && faketime '" + c.now +
-                             "' '" QUILL_BINARY "' --period=" + c.period + " > '" +
-                             outside.file("out") + "'";
+    const std::string line =
+        "cd '" + board.path + "' && ASAN_OPTIONS=verify_asan_link_order=0 faketime '" + c.now +
+        "' '" QUILL_BINARY "' --period=" + c.period + " > '" + outside.file("out") + "'";
     ASSERT_EQ(std::system(line.c_str()), 0) << c.now;
     const std::string stream = readFile(outside.file("out"));
     EXPECT_NE(stream.find(std::string(" START DATE: ") + c.start + "\r\n"), std::string::npos)
