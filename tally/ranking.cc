@@ -1,10 +1,28 @@
 #include "tally/ranking.h"
 
 #include <algorithm>
-#include <numeric>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace quill {
+
+namespace {
+
+// A finite single as an unsigned integer of the same order, -0 as +0 (the two compare equal).
+std::uint32_t orderKey(float value) {
+  value += 0.0f;
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+}
+
+struct Ranked {
+  std::uint64_t key;  // the ranking count, then the bytes, as order keys
+  std::uint32_t slot;
+};
+
+}  // namespace
 
 void rankUsers(UserTally& tally, const Text& listByLetter) {
   const bool byFiles = compareText(listByLetter, "F") == Order::Equal;
@@ -14,14 +32,18 @@ void rankUsers(UserTally& tally, const Text& listByLetter) {
   if (count < 2) return;
 
   // The exchange sort of neighbours (full sweeps until one exchanges nothing) is this
-  // program's ranking; a stable sort by the same strict comparison gives exactly its order,
-  // since both leave slots equal in key and bytes in place. finishTally has already refused
-  // the non-finite sums that could make the comparison inconsistent.
-  std::vector<size_t> order(count);
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    return key[a] > key[b] || (key[a] == key[b] && bytes[a] > bytes[b]);
+  // program's ranking: descending key, then descending bytes, slots equal in both in their
+  // order. Sorting packed integer keys with the slot as the last tie-break gives exactly its
+  // order; finishTally has already refused the non-finite sums that have no place in it.
+  std::vector<Ranked> ranked(count);
+  for (size_t i = 0; i < count; ++i)
+    ranked[i] = {static_cast<std::uint64_t>(orderKey(key[i])) << 32 | orderKey(bytes[i]),
+                 static_cast<std::uint32_t>(i)};
+  std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+    return a.key > b.key || (a.key == b.key && a.slot < b.slot);
   });
+  std::vector<size_t> order(count);
+  for (size_t i = 0; i < count; ++i) order[i] = ranked[i].slot;
 
   std::vector<Text> names(count);
   std::vector<float> files(count), sums(count);
@@ -33,7 +55,7 @@ void rankUsers(UserTally& tally, const Text& listByLetter) {
   tally.names = std::move(names);
   tally.fileCounts = std::move(files);
   tally.byteCounts = std::move(sums);
-  tally.slotOfName.clear();  // the index names pre-ranking slots; only a scan uses it
+  clearIndex(tally.slotOfName);  // the index names pre-ranking slots; only a scan uses it
 }
 
 }  // namespace quill

@@ -14,8 +14,8 @@ void startTally(UserTally& tally) {
 }
 
 void tallyRecord(UserTally& tally, const Text& userName, float fileSize) {
-  auto [found, added] = tally.slotOfName.try_emplace(userName, tally.names.size());
-  std::size_t slot = found->second;
+  bool added = false;
+  const std::size_t slot = findOrAddSlot(tally.slotOfName, tally.names, userName, added);
   if (added) {
     tally.names.push_back(userName);
     tally.fileCounts.push_back(0);
@@ -66,7 +66,7 @@ void clearTally(UserTally& tally) {
   tally.names.clear();
   tally.fileCounts.clear();
   tally.byteCounts.clear();
-  tally.slotOfName.clear();
+  clearIndex(tally.slotOfName);
 }
 
 }  // namespace quill

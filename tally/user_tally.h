@@ -2,9 +2,9 @@
 // Files and bytes per user for one pass, in slots taken in order of first appearance.
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
+#include "tally/user_index.h"
 #include "textio/text_ops.h"
 
 namespace quill {
@@ -22,7 +22,7 @@ struct UserTally {
   bool firstDateTaken = false;  // set at the run's first in-range record, never cleared
   Text lastDate;
   // Finds a name's slot without the linear search; the slots it gives are the same.
-  std::unordered_map<Text, std::size_t> slotOfName;
+  UserIndex slotOfName;
 
   std::size_t slotCount() const { return names.size(); }
 };
@@ -36,7 +36,7 @@ void tallyRecord(UserTally& tally, const Text& userName, float fileSize);
 void noteRecordDate(UserTally& tally, const Text& dateText);
 // Sums the occupied slots' byte counts into totalBytes; error 6 beyond the 64-bit range.
 void finishTally(UserTally& tally);
-// Frees every slot.
+// Frees every slot; the index keeps its capacity for the next pass.
 void clearTally(UserTally& tally);
 
 // The exact sum of a whole number and a single, rounded to a whole number, halves to even.

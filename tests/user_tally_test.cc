@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <unordered_map>
+
 #include "textio/run_error.h"
 
 namespace quill {
@@ -95,6 +98,37 @@ TEST(UserTallyTest, ClearFreesEverySlot) {
   tallyRecord(t, "A", 7);  // a new pass counts from zero
   EXPECT_EQ(t.fileCounts[0], 1);
   EXPECT_EQ(t.byteCounts[0], 7);
+}
+
+// The flat index gives every name the slot a map from names to first slots gives: names that
+// share their first eight bytes, differ past them or only in length, the empty name, and a
+// table grown many times. A cleared index keeps its capacity and forgets every name.
+TEST(UserTallyTest, IndexGivesTheSlotsOfAMap) {
+  std::mt19937 random(19920704);
+  UserIndex index;
+  std::vector<Text> names;
+  std::unordered_map<Text, std::size_t> reference;
+  for (int n = 0; n < 200000; ++n) {
+    const size_t length = random() % 4 == 0 ? 0 : random() % 20;
+    Text name = std::string(length, 'A');
+    for (size_t i = 0; i < length; ++i)
+      if (random() % 3 == 0) name[i] = static_cast<char>('A' + random() % 3);
+    if (random() % 2) name = "SAME PREFIX " + std::to_string(random() % 50000);
+    bool added = false;
+    const std::size_t slot = findOrAddSlot(index, names, name, added);
+    auto [at, isNew] = reference.try_emplace(name, names.size());
+    ASSERT_EQ(added, isNew) << name;
+    ASSERT_EQ(slot, at->second) << name;
+    if (added) names.push_back(name);
+  }
+  const std::size_t capacity = index.entries.size();
+  EXPECT_GT(capacity, 2 * names.size() - 1);
+  clearIndex(index);
+  EXPECT_EQ(index.entries.size(), capacity);
+  std::vector<Text> none;
+  bool added = false;
+  EXPECT_EQ(findOrAddSlot(index, none, names[0], added), 0u);
+  EXPECT_TRUE(added);
 }
 
 }  // namespace
