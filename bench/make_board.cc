@@ -1,13 +1,14 @@
 // Writes a realistic board for the benchmark: QUILL.DEF and both logs in DOS form.
 //
-//   make_board DIR [UPLOADS [DOWNLOADS [small | users=N]]]
+//   make_board DIR [UPLOADS [DOWNLOADS [small | users=N | drawn=N]]]
 //
 // 900 callers and SYSOP, ten years of dates (1985 to 1994) with the range covering the last
 // five, quoted file and user names, sizes from 1 KB to 20 MB spread evenly on a log scale.
 // With "small", sizes run from 10 to 2,000 bytes, so that every user's sum stays below
 // 10,000,000: single-precision sums are exact there, and the work file shows every digit.
 // With "users=N", N callers named CALLER 1 to CALLER N take the records in turn, so that every
-// one of them has records in the range of each log.
+// one of them has records in the range of each log. With "drawn=N", the records' callers are
+// drawn from CALLER 1 to CALLER N as the 900 callers are, some much busier than others.
 
 #include <cmath>
 #include <cstdint>
@@ -82,17 +83,19 @@ void writeLog(const std::string& path, long records, bool small, bool everyUser,
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: make_board DIR [UPLOADS [DOWNLOADS [small | users=N]]]\n");
+    std::fprintf(stderr,
+                 "usage: make_board DIR [UPLOADS [DOWNLOADS [small | users=N | drawn=N]]]\n");
     return 2;
   }
   std::string dir = argv[1];
   long uploads = argc > 2 ? std::atol(argv[2]) : 1000000;
   long downloads = argc > 3 ? std::atol(argv[3]) : 500000;
   std::string mode = argc > 4 ? argv[4] : "";
-  bool small = mode == "small", everyUser = mode.rfind("users=", 0) == 0;
+  bool small = mode == "small", everyUser = mode.rfind("users=", 0) == 0,
+       drawn = mode.rfind("drawn=", 0) == 0;
   Random random{0x5eed1992ULL};
   std::vector<std::string> users = makeUsers(random);
-  if (everyUser) {
+  if (everyUser || drawn) {
     users.clear();
     for (long n = std::atol(mode.c_str() + 6), k = 1; k <= n; ++k)
       users.push_back("CALLER " + std::to_string(k));
