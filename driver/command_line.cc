@@ -23,10 +23,6 @@ bool readSeconds(const char* text, int& seconds) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 enum LongOnly { kFrom = 256, kTo, kPeriod, kExcludeFile, kHtml };
 
 void takeDate(CommandLine& line, const char* option, const char* text, std::optional<Text>& into) {
