@@ -72,7 +72,7 @@ ParameterNotes readRunParameters(FileTable& files, RunParameters& p, const RunOp
   return notes;
 }
 
-DateRange dateRange(const RunParameters& p) { return {p.startKey, p.endKey}; }
+DateRange dateRange(const RunParameters& p) { return makeDateRange(p.startKey, p.endKey); }
 
 BulletinSettings bulletinSettings(const RunParameters& p, const RunOptions& options) {
   BulletinSettings s{p.bbsName, p.bulletinName, p.topCount, p.listByWord, p.sysopFlag, {}};

@@ -2,6 +2,17 @@
 
 namespace quill {
 
+namespace {
+
+// Eight bytes as a number of the same order as their text: the first byte most significant.
+std::uint64_t packed(const unsigned char* b) {
+  std::uint64_t n = 0;
+  for (int i = 0; i < 8; ++i) n = n << 8 | b[i];
+  return n;
+}
+
+}  // namespace
+
 void dateKey(const Text& d, Text& key) {
   size_t n = d.size();
   if (n >= 5) {  // every full date: the eight bytes by position
@@ -23,6 +34,28 @@ Text dateKey(const Text& dateText) {
 
 Text dateKeyPlain(const Text& d) {
   return joinText(joinText(rightText(d, 4), leftText(d, 2)), midText(d, 4, 2));
+}
+
+DateRange makeDateRange(const Text& startKey, const Text& endKey) {
+  DateRange range{startKey, endKey};
+  range.packed = startKey.size() == 8 && endKey.size() == 8;
+  if (range.packed) {
+    range.packedStart = packed(reinterpret_cast<const unsigned char*>(startKey.data()));
+    range.packedEnd = packed(reinterpret_cast<const unsigned char*>(endKey.data()));
+  }
+  return range;
+}
+
+bool dateInRange(const Text& d, const DateRange& range, Text& key) {
+  const size_t n = d.size();
+  if (range.packed && n >= 5) {
+    const auto* b = reinterpret_cast<const unsigned char*>(d.data());
+    const unsigned char k[8] = {b[n - 4], b[n - 3], b[n - 2], b[n - 1], b[0], b[1], b[3], b[4]};
+    const std::uint64_t date = packed(k);
+    return date >= range.packedStart && date <= range.packedEnd;
+  }
+  dateKey(d, key);
+  return inDateRange(key, range);
 }
 
 bool inDateRange(const Text& key, const DateRange& range) {

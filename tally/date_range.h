@@ -1,6 +1,8 @@
 #pragma once
 // Dates as keys that sort by year, month and day, and the range of keys a pass counts.
 
+#include <cstdint>
+
 #include "textio/text_ops.h"
 
 namespace quill {
@@ -9,7 +11,14 @@ namespace quill {
 struct DateRange {
   Text startKey;
   Text endKey;
+  // Both keys of the usual eight bytes: the keys as numbers that sort as their texts do.
+  bool packed = false;
+  std::uint64_t packedStart = 0;
+  std::uint64_t packedEnd = 0;
 };
+
+// The range of two keys, with their numbers where both have eight bytes.
+DateRange makeDateRange(const Text& startKey, const Text& endKey);
 
 // The key YYYYMMDD of an MM-DD-YYYY date, cut by position only: the last four characters,
 // the first two, then two from the fourth. Any text has a key (1-5-92 gives 5-921--9).
@@ -21,6 +30,9 @@ Text dateKeyPlain(const Text& dateText);
 
 // True when the key sorts neither before the start key nor after the end key.
 bool inDateRange(const Text& key, const DateRange& range);
+// The same for a record's date: a date of five bytes or more has an eight-byte key, compared
+// as a number with a packed range; others go by their key's text (into `key`).
+bool dateInRange(const Text& dateText, const DateRange& range, Text& key);
 
 // True for a date written MM-DD-YYYY: digits and dashes in place, month 01 to 12, day 01 to 31.
 // Inline: the scan asks it of every record.

@@ -41,8 +41,7 @@ void scanRecords(FileTable& files, Console& console, ProgressDisplay& display,
     readRecord(files, record);
     ++report.records;
     noteOddDate(report, record.dateText);
-    dateKey(record.dateText, key);
-    if (!inDateRange(key, range)) continue;
+    if (!dateInRange(record.dateText, range, key)) continue;
     const float ordinal = tally.recordCount + 1.0f;
     noteRecordDate(tally, record.dateText);
     tallyRecord(tally, record.userName, record.fileSize);

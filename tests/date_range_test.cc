@@ -33,6 +33,35 @@ TEST(DateRangeTest, KeyAgreesWithTheTextOperations) {
   }
 }
 
+// The per-record range test compares numbers where it can; the key's text, cut by the text
+// operations, is its reference: on dates of every length and ranges of keys of every length.
+TEST(DateRangeTest, RangeTestAgreesWithTheKeysText) {
+  std::mt19937 random(1231);
+  const char alphabet[] = "0123456789-/ \xff";
+  auto randomText = [&](size_t most) {
+    Text t(random() % most, ' ');
+    for (char& c : t) c = alphabet[random() % 14];
+    return t;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    const bool usual = random() % 4 != 0;
+    const Text start = usual ? dateKeyPlain(randomText(12) + "-01-1992") : randomText(10);
+    const Text end = usual ? dateKeyPlain(randomText(12) + "-12-1992") : randomText(10);
+    const DateRange range = makeDateRange(start, end);
+    EXPECT_EQ(range.packed, start.size() == 8 && end.size() == 8);
+    for (int n = 0; n < 50; ++n) {
+      // Half of them the start date itself, the boundary the range must hold.
+      const Text date =
+          random() % 2 || start.size() != 8
+              ? randomText(14)
+              : start.substr(4, 2) + "-" + start.substr(6, 2) + "-" + start.substr(0, 4);
+      Text key = "left over";
+      ASSERT_EQ(dateInRange(date, range, key), inDateRange(dateKeyPlain(date), range))
+          << "'" << date << "' in " << start << " to " << end;
+    }
+  }
+}
+
 TEST(DateRangeTest, CalendarDates) {
   for (const char* good : {"01-01-1992", "12-31-1999", "02-30-2000"})
     EXPECT_TRUE(isCalendarDate(good));
