@@ -10,6 +10,7 @@
 #include <string>
 
 #include "textio/field_reader.h"
+#include "textio/record_cutter.h"
 #include "textio/run_error.h"
 
 namespace {
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   quill::openFile(files, scratchFile(), 1, quill::FileMode::Read);
   for (size_t i = 1; i < opsEnd; ++i) {
     try {
-      switch (data[i] % 3) {
+      switch (data[i] % 4) {
         case 0: {
           quill::Text t = quill::readTextField(files, 1);
           if (t.size() > 32767) std::abort();
@@ -51,6 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         case 1: {
           float v = quill::readNumberField(files, 1);
           if (!(v == v) || v - v != 0) std::abort();  // never NaN or infinite
+          break;
+        }
+        case 2: {
+          // The cutter takes a whole record or nothing: the reader goes on from the same byte.
+          quill::Text a, c, d, e;
+          float v = 0;
+          if (quill::cutRecord(files, 1, {&a, &v, &c, &d, &e}) && (!(v >= 0) || v > 16777216))
+            std::abort();
           break;
         }
         default:

@@ -5,6 +5,7 @@
 #include "tally/transfer_record.h"
 #include "textio/field_reader.h"
 #include "textio/file_handles.h"
+#include "textio/record_cutter.h"
 #include "textio/run_error.h"
 
 namespace quill {
@@ -16,8 +17,12 @@ void showWhileLogWaits(void* console, int fd) {
   showWhileWaiting(*static_cast<Console*>(console), fd);
 }
 
-// Reads into the same record every time, so its texts keep their storage.
+// Reads into the same record every time, so its texts keep their storage: cut whole from the
+// buffer where it has the common shape, else field by field.
 void readRecord(FileTable& files, TransferRecord& r) {
+  if (cutRecord(files, kInputHandle,
+                {&r.fileName, &r.fileSize, &r.userName, &r.dateText, &r.fifthField}))
+    return;
   readTextField(files, kInputHandle, r.fileName);
   r.fileSize = readNumberField(files, kInputHandle);
   readTextField(files, kInputHandle, r.userName);

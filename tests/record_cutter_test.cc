@@ -1,0 +1,124 @@
+// The record cutter against its twin, the field reader: on generated and mutated logs, both
+// give the same values, the same error and the same position.
+
+#include "textio/record_cutter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "tests/test_support.h"
+#include "textio/field_reader.h"
+
+namespace quill {
+namespace {
+
+std::string bitsOf(float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return std::to_string(bits);
+}
+
+// Every record of a file, read with the cutter first (falling back on the field reader) or
+// with the field reader alone: the values, then the error and where the reader stood.
+std::string readAll(const std::string& path, bool withCutter) {
+  FileTable files;
+  files.lineWait = {};
+  openFile(files, path, 1, FileMode::Read);
+  std::string trace;
+  Text a, c, d, e;
+  float size = 0;
+  try {
+    while (!atEnd(files, 1)) {
+      if (!(withCutter && cutRecord(files, 1, {&a, &size, &c, &d, &e}))) {
+        readTextField(files, 1, a);
+        size = readNumberField(files, 1);
+        readTextField(files, 1, c);
+        readTextField(files, 1, d);
+        readTextField(files, 1, e);
+      }
+      trace += a + "|" + bitsOf(size) + "|" + c + "|" + d + "|" + e + "\n";
+    }
+  } catch (const RunError& error) {
+    const OpenFile& f = *files.handles[1];
+    trace += "error " + std::to_string(error.number) + " pos " + std::to_string(f.pos) + " of " +
+             std::to_string(f.len) + " consumed " + std::to_string(f.consumed);
+  }
+  closeAllFiles(files);
+  return trace;
+}
+
+struct Generator {
+  std::mt19937 random;
+  bool chance(int percent) { return static_cast<int>(random() % 100) < percent; }
+  std::string text() {
+    static const char kBytes[] = "ABC xyz.,\r\n\xe9-1";
+    std::string t(random() % 14, ' ');
+    for (char& ch : t) ch = kBytes[random() % (sizeof kBytes - 1)];
+    if (chance(3)) t.insert(random() % (t.size() + 1), 1, "\"\0\x1a"[random() % 3]);
+    return t;
+  }
+  std::string size() {
+    if (chance(8)) {
+      static const char* kOdd[] = {" 12",  "12 ", "-5",       "1E3",       "&H10", "",
+                                   "0012", "2.5", "16777217", "999999999", "12%",  "7\n"};
+      return kOdd[random() % 12];
+    }
+    std::string s = std::to_string(random() % (chance(20) ? 100000000u : 100000u));
+    return s;
+  }
+  std::string separator() { return chance(4) ? (chance(50) ? " ," : ", ") : ","; }
+  std::string record() {
+    std::string r = "\"" + text() + "\"" + separator() + size() + separator() + "\"" + text() +
+                    "\"" + separator() + "\"" + text() + "\"" + separator();
+    r += chance(20) ? std::to_string(random() % 30000) : "\"" + text() + "\"";
+    const char* kEnds[] = {"\r\n", "\r\n", "\r\n", "\r\n", "\r\n", "\n", "\r", " \r\n", ""};
+    return r + (chance(10) ? kEnds[random() % 9] : "\r\n");
+  }
+};
+
+TEST(RecordCutterTest, SameValuesErrorsAndPositionsAsTheFieldReader) {
+  Generator g{std::mt19937(20261221)};
+  for (int round = 0; round < 300; ++round) {
+    std::string log;
+    const int records = round % 10 == 0 ? 3000 : 1 + static_cast<int>(g.random() % 40);
+    for (int i = 0; i < records; ++i) log += g.record();
+    if (round % 7 == 3) {  // a stray byte anywhere
+      log[g.random() % log.size()] = static_cast<char>(g.random() % 256);
+    }
+    for (int n = 0; round % 7 == 5 && n < 8; ++n) {  // a separator that is something else
+      size_t at = log.find(',', g.random() % log.size());
+      if (at != std::string::npos) log[at] = "X ;\"\r05"[g.random() % 7];
+    }
+    if (round % 5 == 4) log = test::replaceAll(log, "\r\n", "\n");  // a Unix text file
+    test::ScratchDir dir;
+    test::writeFile(dir.file("LOG"), log);
+    ASSERT_EQ(readAll(dir.file("LOG"), true), readAll(dir.file("LOG"), false)) << "round " << round;
+  }
+}
+
+// The cutter does take the common records: a board's log goes past the field reader.
+TEST(RecordCutterTest, TakesTheCommonShape) {
+  test::ScratchDir dir;
+  test::writeFile(dir.file("LOG"),
+                  test::logRecord("QMODEM.ZIP", "200000", "JANE ROE", "01-04-1992") +
+                      "\"A\",0,\"B\",\"C\",2400\r\n\"A\",1,\"B\",\"C\",\"x\"");
+  FileTable files;
+  files.lineWait = {};
+  openFile(files, dir.file("LOG"), 1, FileMode::Read);
+  Text a, c, d, e;
+  float size = 0;
+  ASSERT_FALSE(atEnd(files, 1));  // the buffer holds the data, as in the scan
+  ASSERT_TRUE(cutRecord(files, 1, {&a, &size, &c, &d, &e}));
+  EXPECT_EQ(a + "|" + c + "|" + d + "|" + e, "QMODEM.ZIP|JANE ROE|01-04-1992|2400");
+  EXPECT_EQ(size, 200000.0f);
+  ASSERT_TRUE(cutRecord(files, 1, {&a, &size, &c, &d, &e}));
+  EXPECT_EQ(e, "2400");
+  EXPECT_FALSE(cutRecord(files, 1, {&a, &size, &c, &d, &e}));  // no line end: the reader's
+  closeAllFiles(files);
+}
+
+}  // namespace
+}  // namespace quill
