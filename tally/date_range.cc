@@ -11,14 +11,20 @@ std::uint64_t packed(const unsigned char* b) {
   return n;
 }
 
+// The key of a date of five bytes or more: its eight bytes by position.
+void fullKey(const Text& d, char* key) {
+  const size_t n = d.size();
+  key[0] = d[n - 4], key[1] = d[n - 3], key[2] = d[n - 2], key[3] = d[n - 1];
+  key[4] = d[0], key[5] = d[1], key[6] = d[3], key[7] = d[4];
+}
+
 }  // namespace
 
 void dateKey(const Text& d, Text& key) {
   size_t n = d.size();
-  if (n >= 5) {  // every full date: the eight bytes by position
+  if (n >= 5) {  // every full date
     key.resize(8);
-    key[0] = d[n - 4], key[1] = d[n - 3], key[2] = d[n - 2], key[3] = d[n - 1];
-    key[4] = d[0], key[5] = d[1], key[6] = d[3], key[7] = d[4];
+    fullKey(d, key.data());
     return;
   }
   key.assign(d, 0, 4);
@@ -47,11 +53,10 @@ DateRange makeDateRange(const Text& startKey, const Text& endKey) {
 }
 
 bool dateInRange(const Text& d, const DateRange& range, Text& key) {
-  const size_t n = d.size();
-  if (range.packed && n >= 5) {
-    const auto* b = reinterpret_cast<const unsigned char*>(d.data());
-    const unsigned char k[8] = {b[n - 4], b[n - 3], b[n - 2], b[n - 1], b[0], b[1], b[3], b[4]};
-    const std::uint64_t date = packed(k);
+  if (range.packed && d.size() >= 5) {
+    char k[8];
+    fullKey(d, k);
+    const std::uint64_t date = packed(reinterpret_cast<const unsigned char*>(k));
     return date >= range.packedStart && date <= range.packedEnd;
   }
   dateKey(d, key);

@@ -56,6 +56,15 @@ void showDate(Console& console, int column, const Text& date) {
   endLine(console);
 }
 
+// The four rows of one record, in their order.
+void showRecord(Console& console, int column, float ordinal, const std::array<char, 20>& nameCell,
+                const std::array<char, 12>& fileCell, float size, const Text& date) {
+  showOrdinal(console, column, ordinal);
+  showNames(console, column, nameCell, fileCell);
+  showSize(console, column, size);
+  showDate(console, column, date);
+}
+
 }  // namespace
 
 size_t printedLength(float value) {
@@ -150,10 +159,8 @@ void catchUpProgress(ProgressDisplay& display, Console& console) {
 void writeLatest(ProgressDisplay& d, Console& console) {
   if (d.keptSerial == d.writtenSerial) return;
   static Text date;
-  showOrdinal(console, d.column, d.latestOrdinal);
-  showNames(console, d.column, d.latestName, d.latestFile);
-  showSize(console, d.column, d.latestSize);
-  showDate(console, d.column, date.assign(d.latestDate.data(), d.latestDateLength));
+  showRecord(console, d.column, d.latestOrdinal, d.latestName, d.latestFile, d.latestSize,
+             date.assign(d.latestDate.data(), d.latestDateLength));
   d.writtenSerial = d.keptSerial;
 }
 
@@ -172,10 +179,7 @@ void showProgress(Console& console, int column, float ordinal, const TransferRec
   static std::array<char, 12> fileCell;
   copyCell(r.userName, nameCell);
   copyCell(r.fileName, fileCell);
-  showOrdinal(console, column, ordinal);
-  showNames(console, column, nameCell, fileCell);
-  showSize(console, column, r.fileSize);
-  showDate(console, column, r.dateText);
+  showRecord(console, column, ordinal, nameCell, fileCell, r.fileSize, r.dateText);
 }
 
 void startProgress(ProgressDisplay& display, Console& console) {

@@ -118,8 +118,9 @@ int openDescriptor(const std::string& path, int flags) {
 
 // The descriptor of an output: its waiting new file for an append, a new file for a write
 // where the output can be replaced, else the output itself.
-int openOutput(FileTable& files, const std::string& path, FileMode mode, std::string& newPath) {
-  const std::string target = outputTarget(path);
+int openOutput(FileTable& files, const std::string& path, FileMode mode, std::string& target,
+               std::string& newPath) {
+  target = outputTarget(path);
   for (const PendingOutput& p : files.pending)
     if (mode == FileMode::Append && p.target == target) {
       newPath = p.newPath;
@@ -141,13 +142,13 @@ int openOutput(FileTable& files, const std::string& path, FileMode mode, std::st
 
 void openAt(FileTable& files, const Text& name, const std::string& path, int handle,
             FileMode mode) {
-  std::string newPath;
+  std::string target, newPath;
   int fd;
   if (mode == FileMode::Read) {
     fd = openDescriptor(path, O_RDONLY | O_CLOEXEC);
   } else {
     checkNotOpenElsewhere(files, path);
-    fd = openOutput(files, path, mode, newPath);
+    fd = openOutput(files, path, mode, target, newPath);
   }
   if (fd < 0) raiseError(openErrorNumber(errno == ENXIO ? EACCES : errno, path, mode));
   struct stat st;
@@ -169,7 +170,7 @@ void openAt(FileTable& files, const Text& name, const std::string& path, int han
   if (mode == FileMode::Append && S_ISREG(st.st_mode) && st.st_size > 0)
     lseek(fd, appendStart(fd, st.st_size), SEEK_SET);
   if (mode == FileMode::Write && !newPath.empty())
-    files.pending.push_back({name, path, outputTarget(path), newPath});
+    files.pending.push_back({name, path, target, newPath});
   files.handles[static_cast<size_t>(handle)] = std::move(file);
 }
 
