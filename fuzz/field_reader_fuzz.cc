@@ -56,9 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         }
         case 2: {
           // The cutter takes a whole record or nothing: the reader goes on from the same byte.
-          quill::Text a, c, d, e;
-          float v = 0;
-          if (quill::cutRecord(files, 1, {&a, &v, &c, &d, &e}) && (!(v >= 0) || v > 16777216))
+          quill::RecordView r;
+          if (quill::cutRecord(files, 1, r) && (!(r.fileSize >= 0) || r.fileSize > 16777216))
             std::abort();
           break;
         }

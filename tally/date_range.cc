@@ -12,7 +12,7 @@ std::uint64_t packed(const unsigned char* b) {
 }
 
 // The key of a date of five bytes or more: its eight bytes by position.
-void fullKey(const Text& d, char* key) {
+void fullKey(std::string_view d, char* key) {
   const size_t n = d.size();
   key[0] = d[n - 4], key[1] = d[n - 3], key[2] = d[n - 2], key[3] = d[n - 1];
   key[4] = d[0], key[5] = d[1], key[6] = d[3], key[7] = d[4];
@@ -20,7 +20,7 @@ void fullKey(const Text& d, char* key) {
 
 }  // namespace
 
-void dateKey(const Text& d, Text& key) {
+void dateKey(std::string_view d, Text& key) {
   size_t n = d.size();
   if (n >= 5) {  // every full date
     key.resize(8);
@@ -52,7 +52,7 @@ DateRange makeDateRange(const Text& startKey, const Text& endKey) {
   return range;
 }
 
-bool dateInRange(const Text& d, const DateRange& range, Text& key) {
+bool dateInRange(std::string_view d, const DateRange& range, Text& key) {
   if (range.packed && d.size() >= 5) {
     char k[8];
     fullKey(d, k);

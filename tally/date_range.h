@@ -2,6 +2,7 @@
 // Dates as keys that sort by year, month and day, and the range of keys a pass counts.
 
 #include <cstdint>
+#include <string_view>
 
 #include "textio/text_ops.h"
 
@@ -24,7 +25,7 @@ DateRange makeDateRange(const Text& startKey, const Text& endKey);
 // the first two, then two from the fourth. Any text has a key (1-5-92 gives 5-921--9).
 Text dateKey(const Text& dateText);
 // The same into an existing text, reusing its storage (the per-record path).
-void dateKey(const Text& dateText, Text& key);
+void dateKey(std::string_view dateText, Text& key);
 // The same by the text operations alone: the plain twin that dateKey must always agree with.
 Text dateKeyPlain(const Text& dateText);
 
@@ -32,11 +33,11 @@ Text dateKeyPlain(const Text& dateText);
 bool inDateRange(const Text& key, const DateRange& range);
 // The same for a record's date: a date of five bytes or more has an eight-byte key, compared
 // as a number with a packed range; others go by their key's text (into `key`).
-bool dateInRange(const Text& dateText, const DateRange& range, Text& key);
+bool dateInRange(std::string_view dateText, const DateRange& range, Text& key);
 
 // True for a date written MM-DD-YYYY: digits and dashes in place, month 01 to 12, day 01 to 31.
 // Inline: the scan asks it of every record.
-inline bool isCalendarDate(const Text& d) {
+inline bool isCalendarDate(std::string_view d) {
   if (d.size() != 10 || d[2] != '-' || d[5] != '-') return false;
   auto digit = [&d](size_t i) {
     return static_cast<unsigned>(static_cast<unsigned char>(d[i])) - '0';

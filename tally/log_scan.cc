@@ -17,12 +17,9 @@ void showWhileLogWaits(void* console, int fd) {
   showWhileWaiting(*static_cast<Console*>(console), fd);
 }
 
-// Reads into the same record every time, so its texts keep their storage: cut whole from the
-// buffer where it has the common shape, else field by field.
+// The field reader's record, for one the cutter refuses: read into the same texts every time,
+// so they keep their storage.
 void readRecord(FileTable& files, TransferRecord& r) {
-  if (cutRecord(files, kInputHandle,
-                {&r.fileName, &r.fileSize, &r.userName, &r.dateText, &r.fifthField}))
-    return;
   readTextField(files, kInputHandle, r.fileName);
   r.fileSize = readNumberField(files, kInputHandle);
   readTextField(files, kInputHandle, r.userName);
@@ -30,27 +27,37 @@ void readRecord(FileTable& files, TransferRecord& r) {
   readTextField(files, kInputHandle, r.fifthField);
 }
 
-void noteOddDate(LogScanReport& report, const Text& dateText) {
+void noteOddDate(LogScanReport& report, std::string_view dateText) {
   if (isCalendarDate(dateText)) return;
   if (report.oddDates++ == 0) report.firstOddDateRecord = report.records;
 }
 
 // The record loop: every record of the log, and for those in range the display and the tally.
+// A record of the common shape is taken as views of the read buffer; any other is read field
+// by field. Only the cutter's refusal comes before the buffer moves, so the display copies the
+// latest record out of it there.
 void scanRecords(FileTable& files, Console& console, ProgressDisplay& display,
                  const DateRange& range, UserTally& tally, LogScanReport& report) {
-  TransferRecord record;
+  TransferRecord exact;
+  RecordView record;
   Text key;
+  const bool visible = consoleVisible(console);
   for (;;) {
-    if (atEnd(files, kInputHandle)) return;
+    if (!cutRecord(files, kInputHandle, record)) {
+      keepProgressCopy(display);
+      if (atEnd(files, kInputHandle)) return;
+      report.currentRecord = report.records + 1;
+      readRecord(files, exact);
+      record = viewOf(exact);
+    }
     report.currentRecord = report.records + 1;
-    readRecord(files, record);
     ++report.records;
     noteOddDate(report, record.dateText);
     if (!dateInRange(record.dateText, range, key)) continue;
     const float ordinal = tally.recordCount + 1.0f;
     noteRecordDate(tally, record.dateText);
     tallyRecord(tally, record.userName, record.fileSize);
-    if (consoleVisible(console)) showProgressLater(display, console, ordinal, record);
+    if (visible) showProgressLater(display, console, ordinal, record);
   }
 }
 

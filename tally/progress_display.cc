@@ -12,13 +12,15 @@ namespace {
 const Text kRecordLabel = "RECORD: ", kNameLabel = " NAME : ", kFileLabel = " FILE : ",
            kBytesLabel = "BYTES : ", kDateLabel = " DATE : ";
 
+constexpr size_t kNameCells = 20, kFileCells = 12;  // the widths of rows 11 and 12
+
 // The first bytes of a text, blank-padded to the cell's width: the fixed-width cells of rows
 // 11 and 12. (The text joined with blanks and cut to the width, without the join's limit.)
-template <size_t width>
-void copyCell(const Text& text, std::array<char, width>& cell) {
-  size_t n = text.size() < width ? text.size() : width;
-  std::memcpy(cell.data(), text.data(), n);
-  std::memset(cell.data() + n, ' ', width - n);
+const Text& cellText(std::string_view text, size_t width) {
+  static Text cell;  // keeps its storage from record to record
+  cell.assign(text.substr(0, width));
+  cell.resize(width, ' ');
+  return cell;
 }
 
 void showLabel(Console& console, int row, int column, const Text& label, int valueColour) {
@@ -33,14 +35,12 @@ void showOrdinal(Console& console, int column, float ordinal) {
   putNumber(console, ordinal);
 }
 
-void showNames(Console& console, int column, const std::array<char, 20>& nameCell,
-               const std::array<char, 12>& fileCell) {
-  static Text cell;  // keeps its storage from record to record
+void showNames(Console& console, int column, std::string_view name, std::string_view file) {
   showLabel(console, 11, column, kNameLabel, 13);
-  putText(console, cell.assign(nameCell.data(), nameCell.size()));
+  putText(console, cellText(name, kNameCells));
   endLine(console);
   showLabel(console, 12, column, kFileLabel, 12);
-  putText(console, cell.assign(fileCell.data(), fileCell.size()));
+  putText(console, cellText(file, kFileCells));
   endLine(console);
 }
 
@@ -50,19 +50,19 @@ void showSize(Console& console, int column, float size) {
   endLine(console);
 }
 
-void showDate(Console& console, int column, const Text& date) {
+void showDate(Console& console, int column, std::string_view date) {
+  static Text text;
   showLabel(console, 14, column, kDateLabel, 10);
-  putText(console, date);
+  putText(console, text.assign(date));
   endLine(console);
 }
 
 // The four rows of one record, in their order.
-void showRecord(Console& console, int column, float ordinal, const std::array<char, 20>& nameCell,
-                const std::array<char, 12>& fileCell, float size, const Text& date) {
+void showRecord(Console& console, int column, float ordinal, const RecordView& r) {
   showOrdinal(console, column, ordinal);
-  showNames(console, column, nameCell, fileCell);
-  showSize(console, column, size);
-  showDate(console, column, date);
+  showNames(console, column, r.userName, r.fileName);
+  showSize(console, column, r.fileSize);
+  showDate(console, column, r.dateText);
 }
 
 }  // namespace
@@ -105,7 +105,7 @@ size_t ordinalLength(ProgressDisplay& d) {
 // The new record becomes the latest; the previous latest's ordinal and date, where the new
 // record does not hide them (being shorter), are kept by length. In a usual log nothing is
 // kept: ordinals below 10,000,000 only grow, and dates all have one length.
-void keepRecord(ProgressDisplay& d, float ordinal, const TransferRecord& r) {
+void keepRecord(ProgressDisplay& d, float ordinal, const RecordView& r) {
   const bool first = d.keptSerial == d.writtenSerial;
   const std::uint64_t previous = d.keptSerial++;
   if (!first && !(ordinal < 10000000.0f && ordinal > d.latestOrdinal)) {
@@ -115,14 +115,14 @@ void keepRecord(ProgressDisplay& d, float ordinal, const TransferRecord& r) {
   // Sizes vary in length from record to record: storing each at its length, without a test,
   // costs less than guessing which of them the next record hides.
   d.sizes[printedLength(r.fileSize)] = {r.fileSize, previous + 1};
-  if (!first && r.dateText.size() < d.latestDateLength) {
-    d.dates[d.latestDateLength].assign(d.latestDate.data(), d.latestDateLength);
-    d.dateSerials[d.latestDateLength] = previous;
+  if (!first && r.dateText.size() < d.latestDate.size()) {
+    d.dates[d.latestDate.size()].assign(d.latestDate);
+    d.dateSerials[d.latestDate.size()] = previous;
   }
-  copyCell(r.userName, d.latestName);
-  copyCell(r.fileName, d.latestFile);
-  std::memcpy(d.latestDate.data(), r.dateText.data(), r.dateText.size());
-  d.latestDateLength = r.dateText.size();
+  d.latestName = r.userName;
+  d.latestFile = r.fileName;
+  d.latestDate = r.dateText;
+  d.latestCopied = false;
   d.latestOrdinal = ordinal;
   d.latestOrdinalLength = 0;
   d.latestSize = r.fileSize;
@@ -134,9 +134,8 @@ void catchUpProgress(ProgressDisplay& display, Console& console) {
   if (display.keptSerial == display.writtenSerial) return;
   // The latest record joins the kept values, as the newest of its lengths.
   display.ordinals[ordinalLength(display)] = {display.latestOrdinal, display.keptSerial};
-  display.dates[display.latestDateLength].assign(display.latestDate.data(),
-                                                 display.latestDateLength);
-  display.dateSerials[display.latestDateLength] = display.keptSerial;
+  display.dates[display.latestDate.size()].assign(display.latestDate);
+  display.dateSerials[display.latestDate.size()] = display.keptSerial;
 
   const int column = display.column;
   const auto& ordinals = display.ordinals;
@@ -158,9 +157,8 @@ void catchUpProgress(ProgressDisplay& display, Console& console) {
 // The latest record alone, as showProgress writes it; the records before it are passed over.
 void writeLatest(ProgressDisplay& d, Console& console) {
   if (d.keptSerial == d.writtenSerial) return;
-  static Text date;
-  showRecord(console, d.column, d.latestOrdinal, d.latestName, d.latestFile, d.latestSize,
-             date.assign(d.latestDate.data(), d.latestDateLength));
+  showRecord(console, d.column, d.latestOrdinal,
+             {d.latestFile, d.latestSize, d.latestName, d.latestDate, {}});
   d.writtenSerial = d.keptSerial;
 }
 
@@ -174,12 +172,8 @@ void writeKept(void* owner, Console& console, bool latestOnly) {
 
 }  // namespace
 
-void showProgress(Console& console, int column, float ordinal, const TransferRecord& r) {
-  static std::array<char, 20> nameCell;
-  static std::array<char, 12> fileCell;
-  copyCell(r.userName, nameCell);
-  copyCell(r.fileName, fileCell);
-  showRecord(console, column, ordinal, nameCell, fileCell, r.fileSize, r.dateText);
+void showProgress(Console& console, int column, float ordinal, const RecordView& r) {
+  showRecord(console, column, ordinal, r);
 }
 
 void startProgress(ProgressDisplay& display, Console& console) {
@@ -187,7 +181,7 @@ void startProgress(ProgressDisplay& display, Console& console) {
 }
 
 void showProgressLater(ProgressDisplay& display, Console& console, float ordinal,
-                       const TransferRecord& r) {
+                       const RecordView& r) {
   // Rows are independent only while no value reaches past column 80; the date is the one
   // value without a bounded length.
   size_t dateRoom = static_cast<size_t>(kScreenColumns + 1 - (display.column + 8));
@@ -198,6 +192,19 @@ void showProgressLater(ProgressDisplay& display, Console& console, float ordinal
   }
   keepRecord(display, ordinal, r);
   displayUpdated(console);
+}
+
+void keepProgressCopy(ProgressDisplay& d) {
+  if (d.latestCopied) return;
+  auto copy = [](std::string_view text, auto& cells) {
+    const size_t n = text.size() < cells.size() ? text.size() : cells.size();
+    std::memcpy(cells.data(), text.data(), n);
+    return std::string_view(cells.data(), n);
+  };
+  d.latestName = copy(d.latestName, d.nameCopy);
+  d.latestFile = copy(d.latestFile, d.fileCopy);
+  d.latestDate = copy(d.latestDate, d.dateCopy);  // never longer: a longer date is not kept
+  d.latestCopied = true;
 }
 
 void endProgress(ProgressDisplay&, Console& console) {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "console/console.h"
 #include "tally/transfer_record.h"
@@ -11,7 +12,7 @@ namespace quill {
 
 // Writes a record on rows 10 to 14 from column, each value over the previous record's: the
 // plain twin that the deferred display must always agree with.
-void showProgress(Console& console, int column, float ordinal, const TransferRecord& record);
+void showProgress(Console& console, int column, float ordinal, const RecordView& record);
 
 // The length of a printed number (number text and one blank), without building its text for
 // the whole numbers of every count.
@@ -38,12 +39,13 @@ struct ProgressDisplay {
   std::array<Number, kNumberLengths> ordinals, sizes;  // rows 10 and 13
   std::array<Text, kDateLengths> dates;                // row 14
   std::array<std::uint64_t, kDateLengths> dateSerials{};
-  // The latest record as its rows show it, copied out of the caller's record: the cells of
-  // rows 11 and 12 (fixed widths), and its date.
-  std::array<char, 20> latestName{};
-  std::array<char, 12> latestFile{};
-  std::array<char, kDateLengths> latestDate{};
-  size_t latestDateLength = 0;
+  // The latest record's texts: views of the caller's record (of the read buffer) until
+  // keepProgressCopy copies what its rows show of them into the display's own cells.
+  std::string_view latestName, latestFile, latestDate;
+  bool latestCopied = true;
+  std::array<char, 20> nameCopy{};  // the cells of rows 11 and 12 are this wide
+  std::array<char, 12> fileCopy{};
+  std::array<char, kDateLengths> dateCopy{};
   float latestOrdinal = 0;
   size_t latestOrdinalLength = 0;  // 0: not worked out yet
   float latestSize = 0;
@@ -52,11 +54,14 @@ struct ProgressDisplay {
 // Hands the display to the console, which has it written when it is about to be seen.
 void startProgress(ProgressDisplay& display, Console& console);
 // Keeps a record for the display, which the console writes when it wants it: at once, about
-// ten times a second, or with its next frame. The display keeps what it shows of the record,
-// so the caller may read the next record into it. The ordinals of successive records are
-// whole numbers that grow.
+// ten times a second, or with its next frame. The display keeps views of the record's texts:
+// they must stay as they are until the next record is shown, or until keepProgressCopy. The
+// ordinals of successive records are whole numbers that grow.
 void showProgressLater(ProgressDisplay& display, Console& console, float ordinal,
-                       const TransferRecord& record);
+                       const RecordView& record);
+// Copies what the display shows of the latest record into the display itself: before the
+// texts its views point into change (the read buffer moves, the field reader reads).
+void keepProgressCopy(ProgressDisplay& display);
 // Writes what is still to be written and takes the display back from the console: at the
 // pass's end, and before a failure's help screen.
 void endProgress(ProgressDisplay& display, Console& console);

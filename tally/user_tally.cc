@@ -13,11 +13,11 @@ void startTally(UserTally& tally) {
   tally.totalBytes = 0;
 }
 
-void tallyRecord(UserTally& tally, const Text& userName, float fileSize) {
+void tallyRecord(UserTally& tally, std::string_view userName, float fileSize) {
   bool added = false;
   const std::size_t slot = findOrAddSlot(tally.slotOfName, tally.names, userName, added);
   if (added) {
-    tally.names.push_back(userName);
+    tally.names.emplace_back(userName);
     tally.fileCounts.push_back(0);
     tally.byteCounts.push_back(0);
     tally.userCount = tally.userCount + 1.0f;
@@ -30,17 +30,17 @@ void tallyRecord(UserTally& tally, const Text& userName, float fileSize) {
   // the failure is this record's.
   if (!std::isfinite(tally.byteCounts[slot])) {
     RunError error(6, errorMessage(6));
-    error.detail = "the byte count of " + userName + " is beyond the range of a count";
+    error.detail = "the byte count of " + Text(userName) + " is beyond the range of a count";
     throw error;
   }
 }
 
-void noteRecordDate(UserTally& tally, const Text& dateText) {
+void noteRecordDate(UserTally& tally, std::string_view dateText) {
   if (!tally.firstDateTaken) {
     tally.firstDate = dateText;
     tally.firstDateTaken = true;
   }
-  tally.lastDate = dateText;
+  if (tally.lastDate != dateText) tally.lastDate = dateText;  // a log's dates change seldom
 }
 
 std::int64_t addRounded(std::int64_t total, float value) {

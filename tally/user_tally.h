@@ -2,6 +2,7 @@
 // Files and bytes per user for one pass, in slots taken in order of first appearance.
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "tally/user_index.h"
@@ -31,9 +32,9 @@ struct UserTally {
 void startTally(UserTally& tally);
 // Adds one in-range record to its user's slot (a new slot for a new name); error 6 when the
 // user's byte count goes beyond the range of a single.
-void tallyRecord(UserTally& tally, const Text& userName, float fileSize);
+void tallyRecord(UserTally& tally, std::string_view userName, float fileSize);
 // Notes the date of an in-range record: the run's first such date stays first, the latest last.
-void noteRecordDate(UserTally& tally, const Text& dateText);
+void noteRecordDate(UserTally& tally, std::string_view dateText);
 // Sums the occupied slots' byte counts into totalBytes; error 6 beyond the 64-bit range.
 void finishTally(UserTally& tally);
 // Frees every slot; the index keeps its capacity for the next pass.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -12,7 +13,9 @@ namespace quill {
 namespace {
 
 // Showing records later, with catch-ups at any moment, leaves exactly the cells, colours and
-// cursor of writing every record at once, residue of longer earlier values included.
+// cursor of writing every record at once, residue of longer earlier values included. The
+// records are views of a buffer that is written over whenever it "moves", as the read buffer
+// does, right after keepProgressCopy.
 TEST(ProgressDisplayTest, CatchingUpEqualsShowingEveryRecord) {
   std::mt19937 random(1992);
   const float sizes[] = {0, 5, 12345, 1234567, 12345678, 2.5f, -7, 1e30f, 999, 16777216};
@@ -20,6 +23,7 @@ TEST(ProgressDisplayTest, CatchingUpEqualsShowingEveryRecord) {
       "01-02-1992", "1-3-92",
       "",           "12-31-1999 and a long tail",
       "x",          "a date text far too long to fit in the columns left of the row"};
+  std::array<char, 512> buffer;
   for (int round = 0; round < 300; ++round) {
     for (int column : {4, 43}) {
       Console direct, later;
@@ -30,16 +34,29 @@ TEST(ProgressDisplayTest, CatchingUpEqualsShowingEveryRecord) {
       startProgress(display, later);
       float ordinal = static_cast<float>(random() % 3 ? 1 : 9999990);
       int count = 1 + static_cast<int>(random() % 30);
-      TransferRecord r;  // one record, read into anew each time, as the scan does
+      size_t used = buffer.size();
       for (int i = 0; i < count; ++i, ordinal += 1) {
-        r.fileName = std::string(random() % 16, 'F');
-        r.userName = std::string(random() % 25, 'U');
-        r.fileSize = sizes[random() % 10];
-        r.dateText = dates[random() % 6];
+        const std::string texts[] = {std::string(random() % 16, 'F'),
+                                     std::string(random() % 25, 'U'), dates[random() % 6]};
+        if (used + 150 > buffer.size() || random() % 4 == 0) {
+          keepProgressCopy(display);
+          buffer.fill('#');
+          used = 0;
+        }
+        std::string_view views[3];
+        for (int k = 0; k < 3; ++k) {
+          std::memcpy(buffer.data() + used, texts[k].data(), texts[k].size());
+          views[k] = {buffer.data() + used, texts[k].size()};
+          used += texts[k].size();
+        }
+        const RecordView r{views[0], sizes[random() % 10], views[1], views[2], {}};
         showProgress(direct, column, ordinal, r);
         showProgressLater(display, later, ordinal, r);
-        r.fileName = r.userName = r.dateText = "left for the next read";
         if (random() % 5 == 0) writeKeptDisplay(later);
+      }
+      if (random() % 2) {
+        keepProgressCopy(display);
+        buffer.fill('#');
       }
       endProgress(display, later);
       ASSERT_EQ(later.screen.cells, direct.screen.cells) << round;

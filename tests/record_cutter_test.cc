@@ -30,9 +30,13 @@ std::string readAll(const std::string& path, bool withCutter) {
   std::string trace;
   Text a, c, d, e;
   float size = 0;
+  RecordView cut;
   try {
     while (!atEnd(files, 1)) {
-      if (!(withCutter && cutRecord(files, 1, {&a, &size, &c, &d, &e}))) {
+      if (withCutter && cutRecord(files, 1, cut)) {
+        a = cut.fileName, size = cut.fileSize, c = cut.userName, d = cut.dateText;
+        e = cut.fifthField;
+      } else {
         readTextField(files, 1, a);
         size = readNumberField(files, 1);
         readTextField(files, 1, c);
@@ -108,15 +112,16 @@ TEST(RecordCutterTest, TakesTheCommonShape) {
   FileTable files;
   files.lineWait = {};
   openFile(files, dir.file("LOG"), 1, FileMode::Read);
-  Text a, c, d, e;
-  float size = 0;
+  RecordView r;
   ASSERT_FALSE(atEnd(files, 1));  // the buffer holds the data, as in the scan
-  ASSERT_TRUE(cutRecord(files, 1, {&a, &size, &c, &d, &e}));
-  EXPECT_EQ(a + "|" + c + "|" + d + "|" + e, "QMODEM.ZIP|JANE ROE|01-04-1992|2400");
-  EXPECT_EQ(size, 200000.0f);
-  ASSERT_TRUE(cutRecord(files, 1, {&a, &size, &c, &d, &e}));
-  EXPECT_EQ(e, "2400");
-  EXPECT_FALSE(cutRecord(files, 1, {&a, &size, &c, &d, &e}));  // no line end: the reader's
+  ASSERT_TRUE(cutRecord(files, 1, r));
+  EXPECT_EQ(
+      Text(r.fileName) + "|" + Text(r.userName) + "|" + Text(r.dateText) + "|" + Text(r.fifthField),
+      "QMODEM.ZIP|JANE ROE|01-04-1992|2400");
+  EXPECT_EQ(r.fileSize, 200000.0f);
+  ASSERT_TRUE(cutRecord(files, 1, r));
+  EXPECT_EQ(r.fifthField, "2400");
+  EXPECT_FALSE(cutRecord(files, 1, r));  // no line end: the reader's
   closeAllFiles(files);
 }
 

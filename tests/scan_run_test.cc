@@ -90,6 +90,23 @@ TEST(ScanRunTest, ProgressDisplayCells) {
   EXPECT_EQ(run.file("UPLOAD.WRK").substr(0, 27), "\"" + std::string(25, 'U') + "\"");
 }
 
+// The display shows the last record counted even when the read buffer it was cut from has
+// since been filled again many times over, with records out of range.
+TEST(ScanRunTest, TheLastRecordShownOutlivesItsReadBuffer) {
+  std::string log;
+  for (int i = 0; i < 3000; ++i)
+    log += logRecord("F" + std::to_string(i) + ".ZIP", std::to_string(i),
+                     "CALLER " + std::to_string(i % 7), "01-02-1992");
+  for (int i = 0; i < 5000; ++i) log += logRecord("LATER.ZIP", "9", "SOMEONE ELSE", "01-02-1999");
+  BoardRun run = runLogs(log, "");
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(cellsText(run.screen, 9, 4, 14), "RECORD:  3000 ");
+  EXPECT_EQ(cellsText(run.screen, 10, 4, 28), " NAME : CALLER 3" + std::string(12, ' '));
+  EXPECT_EQ(cellsText(run.screen, 11, 4, 20), " FILE : F2999.ZIP   ");
+  EXPECT_EQ(cellsText(run.screen, 12, 4, 14), "BYTES :  2999 ");
+  EXPECT_EQ(cellsText(run.screen, 13, 4, 18), " DATE : 01-02-1992");
+}
+
 struct EndingCase {
   const char* name;
   std::string downloadLog;
