@@ -1,21 +1,26 @@
 #include "tally/date_range.h"
 
+#include <bit>
+#include <cstring>
+
 namespace quill {
 
 namespace {
 
 // Eight bytes as a number of the same order as their text: the first byte most significant.
 std::uint64_t packed(const unsigned char* b) {
-  std::uint64_t n = 0;
-  for (int i = 0; i < 8; ++i) n = n << 8 | b[i];
+  std::uint64_t n;
+  std::memcpy(&n, b, 8);
+  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(n);
   return n;
 }
 
 // The key of a date of five bytes or more: its eight bytes by position.
 void fullKey(std::string_view d, char* key) {
   const size_t n = d.size();
-  key[0] = d[n - 4], key[1] = d[n - 3], key[2] = d[n - 2], key[3] = d[n - 1];
-  key[4] = d[0], key[5] = d[1], key[6] = d[3], key[7] = d[4];
+  std::memcpy(key, d.data() + n - 4, 4);
+  std::memcpy(key + 4, d.data(), 2);
+  std::memcpy(key + 6, d.data() + 3, 2);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "tally/user_index.h"
 
 #include <cstring>
-#include <functional>
 
 namespace quill {
 
@@ -10,10 +9,33 @@ namespace {
 constexpr std::size_t kFirstCapacity = 1 << 12;
 constexpr std::size_t kGrowth = 4;  // large steps: few rehashes on a board of many callers
 
-std::uint64_t headOf(std::string_view name) {
-  std::uint64_t head = 0;
-  std::memcpy(&head, name.data(), name.size() < 8 ? name.size() : 8);
-  return head;
+// Up to eight bytes from p, zero-padded.
+std::uint64_t word(const char* p, std::size_t n) {
+  std::uint64_t w = 0;
+  std::memcpy(&w, p, n < 8 ? n : 8);
+  return w;
+}
+
+// Two words folded into one through their full 128-bit product.
+std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
+  const unsigned __int128 p =
+      static_cast<unsigned __int128>(a ^ 0x9E3779B97F4A7C15ull) * (b ^ 0xD6E8FEB86659FD93ull);
+  return static_cast<std::uint64_t>(p) ^ static_cast<std::uint64_t>(p >> 64);
+}
+
+// The name's first and last words and its hash, which takes in every byte.
+struct Key {
+  std::uint64_t head, tail;
+  std::uint32_t hash;
+};
+
+Key keyOf(std::string_view name) {
+  const std::size_t n = name.size();
+  Key key{word(name.data(), n), n <= 8 ? 0 : word(name.data() + n - 8, 8), 0};
+  std::uint64_t h = mix(key.head ^ n, key.tail);
+  for (std::size_t i = 8; i + 8 < n; i += 8) h = mix(h, word(name.data() + i, 8));
+  key.hash = static_cast<std::uint32_t>(h >> 32);
+  return key;
 }
 
 // Moves every entry into a table of the new capacity, by the hashes they keep.
@@ -34,20 +56,19 @@ void rehash(UserIndex& index, std::size_t capacity) {
 std::size_t findOrAddSlot(UserIndex& index, const std::vector<Text>& names, std::string_view name,
                           bool& added) {
   if (index.entries.empty()) index.entries.assign(kFirstCapacity, {});
-  const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(name));
+  const Key key = keyOf(name);
   const auto length = static_cast<std::uint32_t>(name.size());
-  const std::uint64_t head = headOf(name);
   const std::size_t mask = index.entries.size() - 1;
-  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+  for (std::size_t at = key.hash & mask;; at = (at + 1) & mask) {
     UserIndex::Entry& e = index.entries[at];
     if (e.slot == 0) {
       added = true;
-      e = {head, hash, length, static_cast<std::uint32_t>(names.size() + 1)};
+      e = {key.head, key.tail, key.hash, length, static_cast<std::uint32_t>(names.size() + 1)};
       if (++index.used * 2 > index.entries.size()) rehash(index, index.entries.size() * kGrowth);
       return names.size();
     }
-    if (e.hash == hash && e.length == length && e.head == head &&
-        (length <= 8 || std::string_view(names[e.slot - 1]) == name)) {
+    if (e.hash == key.hash && e.length == length && e.head == key.head && e.tail == key.tail &&
+        (length <= 16 || std::string_view(names[e.slot - 1]) == name)) {
       added = false;
       return e.slot - 1;
     }

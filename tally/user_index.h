@@ -1,6 +1,6 @@
 #pragma once
-// Finds a caller's slot by name: a flat open-addressing table of hashes, lengths, first bytes
-// and slots, so that most lookups touch one entry and no name at all.
+// Finds a caller's slot by name: a flat open-addressing table of hashes, lengths, first and
+// last bytes and slots, so that most lookups touch one entry and no name at all.
 
 #include <cstdint>
 #include <string_view>
@@ -13,6 +13,7 @@ namespace quill {
 struct UserIndex {
   struct Entry {
     std::uint64_t head = 0;  // the name's first eight bytes, zero-padded
+    std::uint64_t tail = 0;  // its last eight (all of a shorter one), zero-padded
     std::uint32_t hash = 0;
     std::uint32_t length = 0;
     std::uint32_t slot = 0;  // the slot plus one; 0: the entry is free

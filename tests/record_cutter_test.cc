@@ -59,16 +59,17 @@ struct Generator {
   bool chance(int percent) { return static_cast<int>(random() % 100) < percent; }
   std::string text() {
     static const char kBytes[] = "ABC xyz.,\r\n\xe9-1";
-    std::string t(random() % 14, ' ');
+    std::string t(random() % (chance(10) ? 40 : 14), ' ');  // some records pass 64 bytes
     for (char& ch : t) ch = kBytes[random() % (sizeof kBytes - 1)];
     if (chance(3)) t.insert(random() % (t.size() + 1), 1, "\"\0\x1a"[random() % 3]);
     return t;
   }
   std::string size() {
     if (chance(8)) {
-      static const char* kOdd[] = {" 12",  "12 ", "-5",       "1E3",       "&H10", "",
-                                   "0012", "2.5", "16777217", "999999999", "12%",  "7\n"};
-      return kOdd[random() % 12];
+      static const char* kOdd[] = {" 12", "12 ",  "-5",       "1E3",       "&H10",
+                                   "",    "0012", "2.5",      "12%",       "7\n",
+                                   "1:5", "4?",   "16777217", "999999999", "9/"};
+      return kOdd[random() % 15];
     }
     std::string s = std::to_string(random() % (chance(20) ? 100000000u : 100000u));
     return s;
@@ -77,7 +78,8 @@ struct Generator {
   std::string record() {
     std::string r = "\"" + text() + "\"" + separator() + size() + separator() + "\"" + text() +
                     "\"" + separator() + "\"" + text() + "\"" + separator();
-    r += chance(20) ? std::to_string(random() % 30000) : "\"" + text() + "\"";
+    r += chance(20) ? std::to_string(random() % (chance(20) ? 1000000000000ull : 30000))
+                    : "\"" + text() + "\"";
     const char* kEnds[] = {"\r\n", "\r\n", "\r\n", "\r\n", "\r\n", "\n", "\r", " \r\n", ""};
     return r + (chance(10) ? kEnds[random() % 9] : "\r\n");
   }
@@ -89,8 +91,14 @@ TEST(RecordCutterTest, SameValuesErrorsAndPositionsAsTheFieldReader) {
     std::string log;
     const int records = round % 10 == 0 ? 3000 : 1 + static_cast<int>(g.random() % 40);
     for (int i = 0; i < records; ++i) log += g.record();
-    if (round % 7 == 3) {  // a stray byte anywhere
-      log[g.random() % log.size()] = static_cast<char>(g.random() % 256);
+    for (int n = 0; round % 7 == 3 && n < 12; ++n) {  // stray bytes anywhere, or one less
+      static const char kStray[] = "\"\",\r\n 0123456789X\0\x1a";
+      const size_t at = g.random() % log.size();
+      if (g.chance(20))
+        log.erase(at, 1);
+      else
+        log[at] = g.chance(30) ? static_cast<char>(g.random() % 256)
+                               : kStray[g.random() % (sizeof kStray - 1)];
     }
     for (int n = 0; round % 7 == 5 && n < 8; ++n) {  // a separator that is something else
       size_t at = log.find(',', g.random() % log.size());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <unordered_map>
 
@@ -29,7 +30,8 @@ TEST(UserTallyTest, SlotsInOrderOfFirstRecord) {
   EXPECT_EQ(t.totalBytes, 190);
 }
 
-// Names match exactly: case-only differences and the empty name are users of their own.
+// Names match exactly: case-only differences, the empty name, names alike in their first and
+// last bytes, and names that differ by a trailing byte 0 are users of their own.
 TEST(UserTallyTest, ExactNames) {
   UserTally t;
   startTally(t);
@@ -37,6 +39,13 @@ TEST(UserTallyTest, ExactNames) {
   EXPECT_EQ(t.userCount, 5);
   EXPECT_EQ(t.names[2], "");
   EXPECT_EQ(t.fileCounts[2], 2);
+  startTally(t);
+  using namespace std::string_view_literals;
+  for (auto name : {"FIRSTNAMEX LASTNAME"sv, "FIRSTNAMEY LASTNAME"sv, "FIRSTNAMEX LASTNAME"sv,
+                    "ABCDEFGH12345678"sv, "ABCDEFGH22345678"sv, "ABCDEFGH"sv, "ABCDEFGH\0"sv})
+    tallyRecord(t, name, 1);
+  EXPECT_EQ(t.userCount, 6);
+  EXPECT_EQ(t.fileCounts[0], 2);
 }
 
 // Sums are singles rounded as stored: 16,777,216 plus one byte stays 16,777,216.
@@ -61,6 +70,17 @@ TEST(UserTallyTest, EveryDistinctUserHasASlot) {
   EXPECT_EQ(t.names[99999], "U99999");
   EXPECT_EQ(t.fileCounts[5], 2);
   EXPECT_EQ(t.recordCount, 100001);
+  // Many names alike in their first and last bytes: some share a hash, and are still apart.
+  startTally(t);
+  char digits[9];
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < 200000; ++i) {
+      std::snprintf(digits, sizeof digits, "%08d", i);
+      tallyRecord(t, "CALLER #" + std::string(digits) + (round ? "LASTNAME" : ""), 1);
+    }
+  EXPECT_EQ(t.slotCount(), 400000u);
+  tallyRecord(t, "CALLER #00000007LASTNAME", 1);
+  EXPECT_EQ(t.fileCounts[200007], 2);
 }
 
 // The grand total stays exact beyond the 32-bit range.

@@ -1,12 +1,21 @@
 #include "textio/record_cutter.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "textio/stop_scan.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quill {
 
 namespace {
 
-constexpr unsigned long kMostExactSize = 16777216;  // every whole single up to here is exact
+std::string_view viewOf(const unsigned char* b, size_t from, size_t to) {
+  return {reinterpret_cast<const char*>(b + from), to - from};
+}
 
 // A quoted text from `at` (its opening quote) to its closing quote followed by `after`; the
 // index past `after`, or 0 when the bytes there are not that.
@@ -16,22 +25,140 @@ size_t quoted(const unsigned char* b, size_t at, size_t len, unsigned char after
   const size_t close = findStop(b, at + 1, len, kQuotedStops);
   if (close + 1 >= len || b[close] != '"' || b[close + 1] != after) return 0;
   if (close - at - 1 > static_cast<size_t>(kMaxTextLength)) return 0;
-  into = {reinterpret_cast<const char*>(b + at + 1), close - at - 1};
+  into = viewOf(b, at + 1, close);
   return close + 2;
 }
 
-// Plain digits from `at` followed by `after`, as a whole single that is exact; the index past
-// `after`, or 0.
+// One to eight plain digits from `at` followed by `after`, and their value; the index past
+// `after`, or 0. (The field reader rounds such a whole number to a single as a cast does.)
 size_t digits(const unsigned char* b, size_t at, size_t len, unsigned char after,
               unsigned long& value) {
   size_t i = at;
   value = 0;
   while (i < len && i - at < 9 && b[i] >= '0' && b[i] <= '9') value = value * 10 + (b[i++] - '0');
   const size_t count = i - at;
-  if (count == 0 || count > 8 || (count > 1 && b[at] == '0') || value > kMostExactSize) return 0;
+  if (count == 0 || count > 8) return 0;
   if (i >= len || b[i] != after) return 0;
   return i + 1;
 }
+
+// The record field by field, for one that does not lie in a window: the index past its line
+// end, or 0.
+size_t cutByFields(const unsigned char* b, size_t at, size_t len, RecordView& r) {
+  unsigned long size = 0;
+  if (!(at = quoted(b, at, len, ',', r.fileName))) return 0;
+  if (!(at = digits(b, at, len, ',', size))) return 0;
+  if (!(at = quoted(b, at, len, ',', r.userName))) return 0;
+  if (!(at = quoted(b, at, len, ',', r.dateText))) return 0;
+  size_t end = quoted(b, at, len, '\r', r.fifthField);
+  if (!end) {
+    unsigned long fifth = 0;
+    if (!(end = digits(b, at, len, '\r', fifth))) return 0;
+    r.fifthField = viewOf(b, at, end - 1);
+  }
+  if (end >= len || b[end] != '\n') return 0;
+  r.fileSize = static_cast<float>(size);
+  return end + 1;
+}
+
+#if defined(__SSE2__)
+
+constexpr size_t kWindow = 64;
+
+// Where the quotes are among 64 bytes, and the bytes 0 and 26, which no record the cutter
+// takes holds: bit i stands for byte i.
+struct Window {
+  std::uint64_t quotes = 0, refused = 0;
+};
+
+Window windowAt(const unsigned char* p) {
+  const __m128i quote = _mm_set1_epi8('"'), zero = _mm_setzero_si128(), mark = _mm_set1_epi8(26);
+  Window w;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    auto bits = [&](__m128i hits) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << (16 * k);
+    };
+    w.quotes |= bits(_mm_cmpeq_epi8(chunk, quote));
+    w.refused |= bits(_mm_or_si128(_mm_cmpeq_epi8(chunk, zero), _mm_cmpeq_epi8(chunk, mark)));
+  }
+  return w;
+}
+
+// The first set bit of mask at or after bit i, or 64 when there is none.
+inline size_t nextBit(std::uint64_t mask, size_t i) {
+  if (i >= kWindow) return kWindow;
+  const std::uint64_t above = mask >> i;
+  return above ? i + static_cast<size_t>(__builtin_ctzll(above)) : kWindow;
+}
+
+// How many of the eight bytes from p are digits before the first that is not (0 to 8), and
+// the number they spell.
+inline size_t leadingDigits(const unsigned char* p, std::uint64_t& value) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  // A digit's high half is 3, and still is with 6 added. Only a byte that is not a digit can
+  // carry into the next, so the first such byte is found right.
+  const std::uint64_t high = 0xF0F0F0F0F0F0F0F0ull, threes = 0x3030303030303030ull;
+  const std::uint64_t odd = ((v & high) ^ threes) | (((v + 0x0606060606060606ull) & high) ^ threes);
+  const size_t count = odd ? static_cast<size_t>(__builtin_ctzll(odd)) / 8 : 8;
+  if (count == 0) return 0;
+  const unsigned shift = static_cast<unsigned>(8 * (8 - count));
+  v = v << shift | (threes >> (63 - shift) >> 1);  // the digits, after '0's to make eight
+  v -= threes;
+  v = v * 10 + (v >> 8);  // pairs of digits
+  v = ((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
+       ((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
+      32;
+  value = v;
+  return count;
+}
+
+// The record from b (its first byte) when it ends within the window: the index past its line
+// end, or 0.
+size_t cutInWindow(const unsigned char* b, RecordView& r) {
+  const Window w = windowAt(b);
+  if (!(w.quotes & 1)) return 0;
+  // "file",size,
+  const size_t q1 = nextBit(w.quotes, 1);
+  if (q1 + 2 >= kWindow || b[q1 + 1] != ',') return 0;
+  std::uint64_t size = 0;
+  const size_t sizeAt = q1 + 2, sizeEnd = sizeAt + leadingDigits(b + sizeAt, size);
+  if (sizeEnd == sizeAt || sizeEnd + 1 >= kWindow || b[sizeEnd] != ',') return 0;
+  // "user","date",
+  const size_t q2 = sizeEnd + 1;
+  if (!(w.quotes >> q2 & 1)) return 0;
+  const size_t q3 = nextBit(w.quotes, q2 + 1);
+  if (q3 + 2 >= kWindow || b[q3 + 1] != ',' || b[q3 + 2] != '"') return 0;
+  const size_t q4 = q3 + 2, q5 = nextBit(w.quotes, q4 + 1);
+  if (q5 + 2 >= kWindow || b[q5 + 1] != ',') return 0;
+  // "fifth" or digits, then CR LF
+  const size_t fifthAt = q5 + 2;
+  size_t fifthEnd, lineEnd;
+  if (b[fifthAt] == '"') {
+    const size_t q7 = nextBit(w.quotes, fifthAt + 1);
+    if (q7 + 2 >= kWindow || b[q7 + 1] != '\r') return 0;
+    r.fifthField = viewOf(b, fifthAt + 1, q7);
+    fifthEnd = q7 + 1;
+  } else {
+    std::uint64_t fifth;
+    fifthEnd = fifthAt + leadingDigits(b + fifthAt, fifth);
+    if (fifthEnd == fifthAt || fifthEnd + 1 >= kWindow || b[fifthEnd] != '\r') return 0;
+    r.fifthField = viewOf(b, fifthAt, fifthEnd);
+  }
+  lineEnd = fifthEnd + 1;
+  if (b[lineEnd] != '\n') return 0;
+  // No byte 0 or 26 anywhere in the record.
+  const std::uint64_t record = lineEnd == kWindow - 1 ? ~0ull : (2ull << lineEnd) - 1;
+  if (w.refused & record) return 0;
+  r.fileName = viewOf(b, 1, q1);
+  r.fileSize = static_cast<float>(size);
+  r.userName = viewOf(b, q2 + 1, q3);
+  r.dateText = viewOf(b, q4 + 1, q5);
+  return lineEnd + 1;
+}
+
+#endif
 
 }  // namespace
 
@@ -39,22 +166,19 @@ bool cutRecord(FileTable& files, int handle, RecordView& r) {
   OpenFile& f = readHandle(files, handle);
   if (f.endOfData) return false;
   const unsigned char* b = f.buffer.data();
-  const size_t len = f.len;
-  size_t at = f.pos;
-  unsigned long size = 0;
-  if (!(at = quoted(b, at, len, ',', r.fileName))) return false;
-  if (!(at = digits(b, at, len, ',', size))) return false;
-  if (!(at = quoted(b, at, len, ',', r.userName))) return false;
-  if (!(at = quoted(b, at, len, ',', r.dateText))) return false;
-  size_t end = quoted(b, at, len, '\r', r.fifthField);
-  if (!end) {
-    unsigned long fifth = 0;
-    if (!(end = digits(b, at, len, '\r', fifth))) return false;
-    r.fifthField = {reinterpret_cast<const char*>(b + at), end - 1 - at};
+  size_t end = 0;
+#if defined(__SSE2__)
+  // A record that lies in the 64 bytes from here, found by masks of the whole window at once;
+  // a longer one, or one near the buffer's end, field by field.
+  if (f.pos + kWindow <= f.len) end = cutInWindow(b + f.pos, r);
+  if (end) {
+    f.pos += end;
+    return true;
   }
-  if (end >= len || b[end] != '\n') return false;
-  r.fileSize = static_cast<float>(size);
-  f.pos = end + 1;
+#endif
+  end = cutByFields(b, f.pos, f.len, r);
+  if (!end) return false;
+  f.pos = end;
   return true;
 }
 

@@ -20,7 +20,7 @@ struct RecordView {
 
 // Takes the next record of a handle open for read when it has the common shape and lies whole
 // in the buffer: "text",digits,"text","text","text" or digits, then CR LF, with no byte 0 or 26
-// in it, no blank beside a separator and a size of at most eight digits up to 16,777,216.
+// in it, no blank beside a separator, and digits of one to eight for the size.
 // Its texts are views of the buffer, good until the next other read of the handle (which may
 // move or refill it). Anything else is refused (false), and nothing is taken: the field reader
 // then reads the record from the same byte, with every value, error and position as ever.
