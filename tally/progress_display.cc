@@ -80,6 +80,16 @@ size_t printedLength(float value) {
                                   : 1;
     return digits + 2;  // sign position and trailing blank
   }
+  if (value >= 10000000.0f && value < 100000000.0f &&
+      static_cast<float>(static_cast<std::uint32_t>(value)) == value) {
+    // Eight digits print as seven significant ones (the eighth rounds the seventh up at 5 or
+    // more) without trailing zeros, in the E form: " d.ddddddE+07 ".
+    const auto n = static_cast<std::uint32_t>(value);
+    std::uint32_t d = n / 10 + (n % 10 >= 5 ? 1 : 0);
+    size_t digits = 7;
+    for (; d % 10 == 0; d /= 10) --digits;  // 10,000,000 after rounding up is 1E+08
+    return 1 + digits + (digits > 1 ? 1 : 0) + 4 + 1;
+  }
   return numberText(value).size() + 1;
 }
 
