@@ -35,10 +35,10 @@ std::uint64_t lineHoldingMore(FileTable& files) {
   OpenFile& file = openHandle(files, kInputHandle);
   if (file.readLimit < 0) return 0;
   for (int passed = 0; passed < 65536; ++passed) {
-    int c = peekByte(file);
+    int c = peekByte(file.input);
     if (c < 0) return 0;
     if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return lineOfNextByte(files, kInputHandle);
-    skipByte(file);
+    skipByte(file.input);
   }
   return 0;
 }

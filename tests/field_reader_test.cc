@@ -88,6 +88,8 @@ TEST(FieldReaderTest, Table) {
       {"\tab\t  ,x", "TT", {"[ab\t]", "[x]"}},
       {"\t\"q r\" tail,x", "TT", {"[q r]", "[x]"}},
       {"\n\"q r\r\n", "T", {"[q r]"}},
+      // After the quoted part the rest goes to the field's end, line feeds dropped as ever.
+      {"\t\"q\"b\n\rc,d", "TT", {"[q]", "[d]"}},
       // Bytes 0 vanish from unquoted fields too.
       {std::string("a\0b\r\n", 5), "T", {"[ab]"}},
       // A number field keeps line feeds as ignorable and drops a CR right after one.
@@ -109,6 +111,11 @@ TEST(FieldReaderTest, LongFields) {
   // Trailing blanks are not part of the field, however many there are.
   EXPECT_EQ(runReads("ab" + std::string(40000, ' ') + ",y", "TT"),
             (std::vector<std::string>{"[ab]", "[y]"}));
+  // Blanks before the closing quote of a text after a tab are kept, and count.
+  EXPECT_EQ(runReads("\t\"a" + std::string(32766, ' ') + "\",y", "TT"),
+            (std::vector<std::string>{"[a" + std::string(32766, ' ') + "]", "[y]"}));
+  EXPECT_EQ(runReads("\t\"a" + std::string(40000, ' ') + "\",y", "TT"),
+            std::vector<std::string>{"error 5"});
 }
 
 // Fields of a read that failed keep their values; the position stays after what was consumed.

@@ -47,8 +47,8 @@ std::string readAll(const std::string& path, bool withCutter) {
     }
   } catch (const RunError& error) {
     const OpenFile& f = *files.handles[1];
-    trace += "error " + std::to_string(error.number) + " pos " + std::to_string(f.pos) + " of " +
-             std::to_string(f.len) + " consumed " + std::to_string(f.consumed);
+    trace += "error " + std::to_string(error.number) + " pos " + std::to_string(f.input.pos) +
+             " of " + std::to_string(f.input.len) + " consumed " + std::to_string(f.consumed);
   }
   closeAllFiles(files);
   return trace;

@@ -89,17 +89,17 @@ off_t appendStart(int fd, off_t size) {
 
 void flushBuffer(OpenFile& file) {
   size_t done = 0;
-  while (done < file.len) {
-    ssize_t n = write(file.fd, file.buffer.data() + done, file.len - done);
+  while (done < file.outputSize) {
+    ssize_t n = write(file.fd, file.output.data() + done, file.outputSize - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       int err = n < 0 ? errno : ENOSPC;
-      file.len = 0;  // what failed to reach the disk is gone; the close must not retry it
+      file.outputSize = 0;  // what failed to reach the disk is gone; the close must not retry it
       raiseFileError(ioErrorNumber(err), file);
     }
     done += static_cast<size_t>(n);
   }
-  file.len = 0;
+  file.outputSize = 0;
 }
 
 void checkNotOpenElsewhere(FileTable& files, const std::string& path) {
@@ -162,7 +162,12 @@ void openAt(FileTable& files, const Text& name, const std::string& path, int han
   file->name = name;
   file->path = path;
   file->newPath = newPath;
-  file->buffer.resize(mode == FileMode::Read ? kReadBufferSize : kBufferSize);
+  if (mode == FileMode::Read) {
+    file->input.bytes.resize(kReadBufferSize);
+    file->input.source = file.get();
+  } else {
+    file->output.resize(kBufferSize);
+  }
   file->device = st.st_dev;
   file->inode = st.st_ino;
   file->lineWait = files.lineWait;
@@ -240,7 +245,7 @@ ssize_t readChunk(OpenFile& file, unsigned char* into, size_t want) {
     std::memcpy(file.head.data(), into, file.headSize);
   }
   if (const void* mark = std::memchr(into, 26, static_cast<size_t>(n)))
-    file.chunkMark = file.consumed + (static_cast<const unsigned char*>(mark) - into);
+    file.input.chunkMark = file.consumed + (static_cast<const unsigned char*>(mark) - into);
   file.consumed += n;
   return n;
 }
@@ -258,7 +263,7 @@ size_t widenLineFeeds(const unsigned char* from, size_t n, unsigned char* to) {
 // The first chunk of a file decides how its lines end: line feeds and no carriage return
 // make it a Unix text file.
 void decideLineEnds(OpenFile& file, size_t n) {
-  const unsigned char* b = file.buffer.data();
+  const unsigned char* b = file.input.bytes.data();
   file.byteOrderMark = n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF;
   file.unixLines = std::memchr(b, '\n', n) && !std::memchr(b, '\r', n);
   if (file.unixLines) file.raw.resize(kBufferSize);
@@ -268,6 +273,12 @@ void decideLineEnds(OpenFile& file, size_t n) {
 
 void raiseFileError(int number, const OpenFile& file) {
   raiseNamedError(number, file.name, file.path);
+}
+
+void raiseReadError(int number, const ReadBuffer& in) { raiseFileError(number, *in.source); }
+
+void noteReadFile(RunError& error, const ReadBuffer& in) {
+  noteErrorFile(error, in.source->name, in.source->path);
 }
 
 void openFile(FileTable& files, const Text& name, int handle, FileMode mode) {
@@ -368,11 +379,11 @@ void writeBytes(FileTable& files, int handle, const char* data, size_t size) {
   if (file->mode == FileMode::Read) raiseFileError(54, *file);
   if (handle == files.capturedHandle) files.captured.append(data, size);
   while (size) {
-    if (file->len == kBufferSize) flushBuffer(*file);
-    size_t room = kBufferSize - file->len;
+    if (file->outputSize == kBufferSize) flushBuffer(*file);
+    size_t room = kBufferSize - file->outputSize;
     size_t n = size < room ? size : room;
-    std::memcpy(file->buffer.data() + file->len, data, n);
-    file->len += n;
+    std::memcpy(file->output.data() + file->outputSize, data, n);
+    file->outputSize += n;
     data += n;
     size -= n;
   }
@@ -382,23 +393,24 @@ void setInputWait(FileTable& files, int handle, InputWait inputWait) {
   readHandle(files, handle).inputWait = inputWait;
 }
 
-bool refillBuffer(OpenFile& file) {
+bool refillBuffer(ReadBuffer& in) {
+  OpenFile& file = *in.source;
   if (file.countLines)
-    file.linesBefore += static_cast<std::uint64_t>(
-        std::count(file.buffer.data(), file.buffer.data() + file.len, '\n'));
+    file.linesBefore +=
+        static_cast<std::uint64_t>(std::count(in.bytes.data(), in.bytes.data() + in.len, '\n'));
   size_t n;
   if (file.unixLines) {
     n = static_cast<size_t>(readChunk(file, file.raw.data(), kBufferSize));
   } else {
     const bool first = file.consumed == 0;  // the first chunk read decides the line ends
-    n = static_cast<size_t>(readChunk(file, file.buffer.data(), kBufferSize));
+    n = static_cast<size_t>(readChunk(file, in.bytes.data(), kBufferSize));
     if (first) decideLineEnds(file, n);
-    if (file.unixLines) std::memcpy(file.raw.data(), file.buffer.data(), n);  // the first chunk
+    if (file.unixLines) std::memcpy(file.raw.data(), in.bytes.data(), n);  // the first chunk
   }
-  if (file.unixLines) n = widenLineFeeds(file.raw.data(), n, file.buffer.data());
-  file.pos = 0;
-  file.len = n;
-  if (n == 0) file.endOfData = true;
+  if (file.unixLines) n = widenLineFeeds(file.raw.data(), n, in.bytes.data());
+  in.pos = 0;
+  in.len = n;
+  if (n == 0) in.endOfData = true;
   return n > 0;
 }
 
@@ -406,18 +418,18 @@ void countLines(FileTable& files, int handle) { readHandle(files, handle).countL
 
 std::uint64_t lineOfNextByte(FileTable& files, int handle) {
   OpenFile& file = readHandle(files, handle);
-  peekByte(file);  // the next byte may be in the next buffer
-  const unsigned char* b = file.buffer.data();
-  return file.linesBefore + static_cast<std::uint64_t>(std::count(b, b + file.pos, '\n')) + 1;
+  peekByte(file.input);  // the next byte may be in the next buffer
+  const unsigned char* b = file.input.bytes.data();
+  return file.linesBefore + static_cast<std::uint64_t>(std::count(b, b + file.input.pos, '\n')) + 1;
 }
 
 ReadNotes readNotes(FileTable& files, int handle) {
   OpenFile& file = readHandle(files, handle);
   ReadNotes notes;
   notes.byteOrderMark = file.byteOrderMark;
-  notes.markOffset = file.markOffset;
-  if (file.markOffset >= 0 && file.readLimit >= 0)
-    notes.bytesAfterMark = file.readLimit - file.markOffset - 1;
+  notes.markOffset = file.input.markOffset;
+  if (notes.markOffset >= 0 && file.readLimit >= 0)
+    notes.bytesAfterMark = file.readLimit - notes.markOffset - 1;
   return notes;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "textio/read_buffer.h"
 #include "textio/text_ops.h"
 
 namespace quill {
@@ -27,12 +28,11 @@ struct InputWait {
 struct OpenFile {
   int fd = -1;
   FileMode mode = FileMode::Read;
-  Text name;         // as the caller gave it, for the messages
-  std::string path;  // the host path it resolved to
-  std::vector<unsigned char> buffer;
-  size_t pos = 0;          // read: next unread byte of the buffer
-  size_t len = 0;          // read: bytes in the buffer; write: bytes waiting to be written
-  bool endOfData = false;  // read: a byte 26 or the end of the file was met
+  Text name;                          // as the caller gave it, for the messages
+  std::string path;                   // the host path it resolved to
+  ReadBuffer input;                   // read mode: what is read and not yet taken
+  std::vector<unsigned char> output;  // write and append modes: bytes waiting to be written
+  size_t outputSize = 0;
   dev_t device = 0;
   ino_t inode = 0;
   std::string newPath;  // write: the new file that replaces path when complete, else empty
@@ -43,9 +43,7 @@ struct OpenFile {
   off_t consumed = 0;                     // bytes of the file taken into the buffer so far
   bool unixLines = false;                 // line feeds alone end lines: each is read as CR LF
   bool byteOrderMark = false;             // the file starts with the UTF-8 byte-order mark
-  off_t chunkMark = -1;            // file offset of the first byte 26 of the latest chunk read
-  off_t markOffset = -1;           // file offset of the byte 26 that ended the data
-  std::vector<unsigned char> raw;  // a Unix file's chunk before its line feeds are widened
+  std::vector<unsigned char> raw;         // a Unix file's chunk before its line feeds are widened
   std::array<unsigned char, 256> head{};  // a regular file's first bytes, to see it rewritten
   bool countLines = false;                // keep linesBefore (the parameter file, for its warnings)
   std::uint64_t linesBefore = 0;          // line feeds in the buffers before the present one
@@ -102,21 +100,6 @@ void writeBytes(FileTable& files, int handle, const char* data, size_t size);
 
 // Raises the run-time error with this number, naming the handle's file.
 [[noreturn]] void raiseFileError(int number, const OpenFile& file);
-
-// Buffered byte input for the field reader. peekByte gives -1 at end of data.
-bool refillBuffer(OpenFile& file);
-inline int peekByte(OpenFile& file) {
-  if (file.pos == file.len && (file.endOfData || !refillBuffer(file))) return -1;
-  unsigned char c = file.buffer[file.pos];
-  if (c == 26) {
-    file.endOfData = true;  // the end-of-file mark ends the data for good
-    file.markOffset = file.chunkMark;
-    file.pos = file.len;
-    return -1;
-  }
-  return c;
-}
-inline void skipByte(OpenFile& file) { ++file.pos; }
 
 // Has reads of a handle open for read call inputWait before they wait for data (a pipe or
 // FIFO whose writer is slow).

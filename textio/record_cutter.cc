@@ -163,22 +163,18 @@ size_t cutInWindow(const unsigned char* b, RecordView& r) {
 }  // namespace
 
 bool cutRecord(FileTable& files, int handle, RecordView& r) {
-  OpenFile& f = readHandle(files, handle);
-  if (f.endOfData) return false;
-  const unsigned char* b = f.buffer.data();
+  ReadBuffer& in = readHandle(files, handle).input;
+  const unsigned char* b = unreadBytes(in);
+  const size_t count = unreadCount(in);
   size_t end = 0;
 #if defined(__SSE2__)
   // A record that lies in the 64 bytes from here, found by masks of the whole window at once;
   // a longer one, or one near the buffer's end, field by field.
-  if (f.pos + kWindow <= f.len) end = cutInWindow(b + f.pos, r);
-  if (end) {
-    f.pos += end;
-    return true;
-  }
+  if (count >= kWindow) end = cutInWindow(b, r);
 #endif
-  end = cutByFields(b, f.pos, f.len, r);
+  if (!end) end = cutByFields(b, 0, count, r);
   if (!end) return false;
-  f.pos = end;
+  takeBytes(in, end);
   return true;
 }
 
