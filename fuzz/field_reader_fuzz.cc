@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         case 2: {
           // The cutter takes a whole record or nothing: the reader goes on from the same byte.
           quill::RecordView r;
-          if (quill::cutRecord(files, 1, r) && (!(r.fileSize >= 0) || r.fileSize > 1e8f))
+          if (quill::cutRecord(quill::readBuffer(files, 1), r) &&
+              (!(r.fileSize >= 0) || r.fileSize > 1e8f))
             std::abort();
           break;
         }

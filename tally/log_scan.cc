@@ -42,8 +42,9 @@ void scanRecords(FileTable& files, Console& console, ProgressDisplay& display,
   RecordView record;
   Text key;
   const bool visible = consoleVisible(console);
+  ReadBuffer& in = readBuffer(files, kInputHandle);
   for (;;) {
-    if (!cutRecord(files, kInputHandle, record)) {
+    if (!cutRecord(in, record)) {
       keepProgressCopy(display);
       if (atEnd(files, kInputHandle)) return;
       report.currentRecord = report.records + 1;

@@ -70,14 +70,12 @@ void showRecord(Console& console, int column, float ordinal, const RecordView& r
 size_t printedLength(float value) {
   if (value > 0 && value < 10000000.0f &&
       static_cast<float>(static_cast<std::uint32_t>(value)) == value) {
-    auto n = static_cast<std::uint32_t>(value);
-    size_t digits = n >= 1000000  ? 7
-                    : n >= 100000 ? 6
-                    : n >= 10000  ? 5
-                    : n >= 1000   ? 4
-                    : n >= 100    ? 3
-                    : n >= 10     ? 2
-                                  : 1;
+    // The digits of n: from its highest bit, corrected by one power of ten.
+    static constexpr std::uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
+                                                100000, 1000000, 10000000, 100000000, 1000000000};
+    const auto n = static_cast<std::uint32_t>(value);
+    const auto guess = static_cast<size_t>((32 - __builtin_clz(n)) * 1233 >> 12);
+    const size_t digits = guess + (n >= kPowers[guess] ? 1 : 0);
     return digits + 2;  // sign position and trailing blank
   }
   if (value >= 10000000.0f && value < 100000000.0f &&

@@ -33,7 +33,7 @@ std::string readAll(const std::string& path, bool withCutter) {
   RecordView cut;
   try {
     while (!atEnd(files, 1)) {
-      if (withCutter && cutRecord(files, 1, cut)) {
+      if (withCutter && cutRecord(readBuffer(files, 1), cut)) {
         a = cut.fileName, size = cut.fileSize, c = cut.userName, d = cut.dateText;
         e = cut.fifthField;
       } else {
@@ -122,14 +122,14 @@ TEST(RecordCutterTest, TakesTheCommonShape) {
   openFile(files, dir.file("LOG"), 1, FileMode::Read);
   RecordView r;
   ASSERT_FALSE(atEnd(files, 1));  // the buffer holds the data, as in the scan
-  ASSERT_TRUE(cutRecord(files, 1, r));
+  ASSERT_TRUE(cutRecord(readBuffer(files, 1), r));
   EXPECT_EQ(
       Text(r.fileName) + "|" + Text(r.userName) + "|" + Text(r.dateText) + "|" + Text(r.fifthField),
       "QMODEM.ZIP|JANE ROE|01-04-1992|2400");
   EXPECT_EQ(r.fileSize, 200000.0f);
-  ASSERT_TRUE(cutRecord(files, 1, r));
+  ASSERT_TRUE(cutRecord(readBuffer(files, 1), r));
   EXPECT_EQ(r.fifthField, "2400");
-  EXPECT_FALSE(cutRecord(files, 1, r));  // no line end: the reader's
+  EXPECT_FALSE(cutRecord(readBuffer(files, 1), r));  // no line end: the reader's
   closeAllFiles(files);
 }
 

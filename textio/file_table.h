@@ -95,6 +95,10 @@ void checkUnchanged(FileTable& files, int handle);
 OpenFile& openHandle(FileTable& files, int handle);
 // The handle open for reading (errors 52, 62 as the read operations give them).
 OpenFile& readHandle(FileTable& files, int handle);
+// The read buffer of the handle open for reading (the same errors): good while it stays open.
+inline ReadBuffer& readBuffer(FileTable& files, int handle) {
+  return readHandle(files, handle).input;
+}
 // Appends bytes to a handle open for write or append (errors 52, 54).
 void writeBytes(FileTable& files, int handle, const char* data, size_t size);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "textio/stop_scan.h"
+#include "textio/text_ops.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -71,16 +72,22 @@ struct Window {
   std::uint64_t quotes = 0, refused = 0;
 };
 
+// The bits of one 16-byte block of the window.
+inline std::uint64_t blockBits(__m128i hits, int block) {
+  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << (16 * block);
+}
+
 Window windowAt(const unsigned char* p) {
   const __m128i quote = _mm_set1_epi8('"'), zero = _mm_setzero_si128(), mark = _mm_set1_epi8(26);
+  const __m128i chunks[4] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48))};
   Window w;
-  for (int k = 0; k < 4; ++k) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    auto bits = [&](__m128i hits) {
-      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << (16 * k);
-    };
-    w.quotes |= bits(_mm_cmpeq_epi8(chunk, quote));
-    w.refused |= bits(_mm_or_si128(_mm_cmpeq_epi8(chunk, zero), _mm_cmpeq_epi8(chunk, mark)));
+  for (int k = 0; k < 4; ++k) {  // unrolled by the compiler: the shifts are constants
+    w.quotes |= blockBits(_mm_cmpeq_epi8(chunks[k], quote), k);
+    w.refused |= blockBits(
+        _mm_or_si128(_mm_cmpeq_epi8(chunks[k], zero), _mm_cmpeq_epi8(chunks[k], mark)), k);
   }
   return w;
 }
@@ -162,8 +169,7 @@ size_t cutInWindow(const unsigned char* b, RecordView& r) {
 
 }  // namespace
 
-bool cutRecord(FileTable& files, int handle, RecordView& r) {
-  ReadBuffer& in = readHandle(files, handle).input;
+bool cutRecord(ReadBuffer& in, RecordView& r) {
   const unsigned char* b = unreadBytes(in);
   const size_t count = unreadCount(in);
   size_t end = 0;

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "textio/file_table.h"
+#include "textio/read_buffer.h"
 
 namespace quill {
 
@@ -18,12 +18,12 @@ struct RecordView {
   std::string_view fifthField;
 };
 
-// Takes the next record of a handle open for read when it has the common shape and lies whole
+// Takes the next record of a file's read buffer when it has the common shape and lies whole
 // in the buffer: "text",digits,"text","text","text" or digits, then CR LF, with no byte 0 or 26
 // in it, no blank beside a separator, and digits of one to eight for the size.
-// Its texts are views of the buffer, good until the next other read of the handle (which may
+// Its texts are views of the buffer, good until the next other read of the file (which may
 // move or refill it). Anything else is refused (false), and nothing is taken: the field reader
 // then reads the record from the same byte, with every value, error and position as ever.
-bool cutRecord(FileTable& files, int handle, RecordView& record);
+bool cutRecord(ReadBuffer& in, RecordView& record);
 
 }  // namespace quill
