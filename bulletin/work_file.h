@@ -6,7 +6,8 @@
 
 namespace quill {
 
-// Writes the line of every occupied slot, in ranked order, to the open work file.
+// Writes the line of every occupied slot, in ranked order, to the open work file: each as
+// putRecord writes it, the plain twin.
 void writeWorkFileLines(FileTable& files, const UserTally& tally);
 
 }  // namespace quill
