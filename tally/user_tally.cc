@@ -1,5 +1,6 @@
 #include "tally/user_tally.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "textio/run_error.h"
@@ -40,7 +41,10 @@ void noteRecordDate(UserTally& tally, std::string_view dateText) {
     tally.firstDate = dateText;
     tally.firstDateTaken = true;
   }
-  if (tally.lastDate != dateText) tally.lastDate = dateText;  // a log's dates change seldom
+  // A log's dates change seldom: most records find the same date there already.
+  const std::string_view last = tally.lastDate;
+  if (last.size() != dateText.size() || !std::equal(last.begin(), last.end(), dateText.begin()))
+    tally.lastDate = dateText;
 }
 
 std::int64_t addRounded(std::int64_t total, float value) {
