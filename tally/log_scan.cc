@@ -32,33 +32,80 @@ void noteOddDate(LogScanReport& report, std::string_view dateText) {
   if (report.oddDates++ == 0) report.firstOddDateRecord = report.records;
 }
 
-// The record loop: every record of the log, and for those in range the display and the tally.
-// A record of the common shape is taken as views of the read buffer; any other is read field
-// by field. Only the cutter's refusal comes before the buffer moves, so the display copies the
-// latest record out of it there.
-void scanRecords(FileTable& files, Console& console, ProgressDisplay& display,
-                 const DateRange& range, UserTally& tally, LogScanReport& report) {
-  TransferRecord exact;
+// A record whose date is known to be in range or not, with its user's key when it is, and
+// then its slot.
+struct DatedRecord {
   RecordView record;
-  Text key;
-  const bool visible = consoleVisible(console);
-  ReadBuffer& in = readBuffer(files, kInputHandle);
-  for (;;) {
-    if (!cutRecord(in, record)) {
-      keepProgressCopy(display);
-      if (atEnd(files, kInputHandle)) return;
-      report.currentRecord = report.records + 1;
-      readRecord(files, exact);
-      record = viewOf(exact);
-    }
+  bool inRange = false;
+  UserKey key;
+  std::size_t slot = 0;
+};
+
+void dateRecord(DatedRecord& d, const DateRange& range, Text& scratchKey) {
+  d.inRange = dateInRange(d.record.dateText, range, scratchKey);
+  if (d.inRange) d.key = userKey(d.record.userName);
+}
+
+// Counts one record, in log order: every record for the report, those in range (their slots
+// found) for the tally and the display.
+struct RecordCounter {
+  Console& console;
+  ProgressDisplay& display;
+  UserTally& tally;
+  LogScanReport& report;
+  bool visible;
+
+  void count(const DatedRecord& d) {
     report.currentRecord = report.records + 1;
     ++report.records;
-    noteOddDate(report, record.dateText);
-    if (!dateInRange(record.dateText, range, key)) continue;
+    noteOddDate(report, d.record.dateText);
+    if (!d.inRange) return;
     const float ordinal = tally.recordCount + 1.0f;
-    noteRecordDate(tally, record.dateText);
-    tallyRecord(tally, record.userName, record.fileSize);
-    if (visible) showProgressLater(display, console, ordinal, record);
+    noteRecordDate(tally, d.record.dateText);
+    countInSlot(tally, d.slot, d.record.fileSize);
+    if (visible) showProgressLater(display, console, ordinal, d.record);
+  }
+};
+
+// The record loop: every record of the log, and for those in range the display and the tally.
+// Records of the common shape are cut as views of the read buffer, a batch at a time. On a
+// board of many callers the user index and the counts are larger than the caches: the batch's
+// index entries are asked for while it is cut, its slots found (in log order, so new users
+// get theirs in order) and its counts asked for, and only then is it counted, so that the
+// fetches from memory overlap. Any other record is read field by field; only then can the
+// buffer move, so the display copies the latest record out of it first.
+void scanRecords(FileTable& files, Console& console, ProgressDisplay& display,
+                 const DateRange& range, UserTally& tally, LogScanReport& report) {
+  constexpr int kBatch = 16;
+  DatedRecord batch[kBatch];
+  TransferRecord exact;
+  Text scratchKey;
+  RecordCounter counter{console, display, tally, report, consoleVisible(console)};
+  ReadBuffer& in = readBuffer(files, kInputHandle);
+  for (;;) {
+    int cut = 0;
+    for (; cut < kBatch && cutRecord(in, batch[cut].record); ++cut) {
+      dateRecord(batch[cut], range, scratchKey);
+      if (batch[cut].inRange) prefetchEntry(tally.slotOfName, batch[cut].key);
+    }
+    for (int i = 0; i < cut; ++i) {
+      DatedRecord& d = batch[i];
+      if (!d.inRange) continue;
+      d.slot = userSlot(tally, d.record.userName, d.key);
+      __builtin_prefetch(&tally.fileCounts[d.slot], 1);
+      __builtin_prefetch(&tally.byteCounts[d.slot], 1);
+    }
+    for (int i = 0; i < cut; ++i) counter.count(batch[i]);
+    if (cut == kBatch) continue;
+    keepProgressCopy(display);
+    if (atEnd(files, kInputHandle)) return;
+    report.currentRecord = report.records + 1;
+    readRecord(files, exact);
+    DatedRecord& d = batch[0];
+    d.record = viewOf(exact);
+    dateRecord(d, range, scratchKey);
+    if (d.inRange) d.slot = userSlot(tally, d.record.userName, d.key);
+    counter.count(d);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace quill {
@@ -22,6 +23,22 @@ struct Ranked {
   std::uint32_t slot;
 };
 
+// Descending keys, equal keys in the order they come (here: by slot). A stable radix sort a
+// byte at a time from the lowest, passing over the bytes that all keys share: on a board of
+// many callers it is several times quicker than a comparison sort.
+void sortDescending(std::vector<Ranked>& ranked) {
+  std::vector<Ranked> other(ranked.size());
+  for (int shift = 0; shift < 64; shift += 8) {
+    size_t counts[256] = {};
+    for (const Ranked& r : ranked) ++counts[255 - (r.key >> shift & 0xFF)];
+    if (counts[255 - (ranked[0].key >> shift & 0xFF)] == ranked.size()) continue;
+    size_t start = 0;
+    for (size_t& c : counts) start += std::exchange(c, start);
+    for (const Ranked& r : ranked) other[counts[255 - (r.key >> shift & 0xFF)]++] = r;
+    ranked.swap(other);
+  }
+}
+
 }  // namespace
 
 void rankUsers(UserTally& tally, const Text& listByLetter) {
@@ -39,9 +56,7 @@ void rankUsers(UserTally& tally, const Text& listByLetter) {
   for (size_t i = 0; i < count; ++i)
     ranked[i] = {static_cast<std::uint64_t>(orderKey(key[i])) << 32 | orderKey(bytes[i]),
                  static_cast<std::uint32_t>(i)};
-  std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
-    return a.key > b.key || (a.key == b.key && a.slot < b.slot);
-  });
+  sortDescending(ranked);
   std::vector<size_t> order(count);
   for (size_t i = 0; i < count; ++i) order[i] = ranked[i].slot;
 

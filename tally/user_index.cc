@@ -23,21 +23,6 @@ std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
   return static_cast<std::uint64_t>(p) ^ static_cast<std::uint64_t>(p >> 64);
 }
 
-// The name's first and last words and its hash, which takes in every byte.
-struct Key {
-  std::uint64_t head, tail;
-  std::uint32_t hash;
-};
-
-Key keyOf(std::string_view name) {
-  const std::size_t n = name.size();
-  Key key{word(name.data(), n), n <= 8 ? 0 : word(name.data() + n - 8, 8), 0};
-  std::uint64_t h = mix(key.head ^ n, key.tail);
-  for (std::size_t i = 8; i + 8 < n; i += 8) h = mix(h, word(name.data() + i, 8));
-  key.hash = static_cast<std::uint32_t>(h >> 32);
-  return key;
-}
-
 // Moves every entry into a table of the new capacity, by the hashes they keep.
 void rehash(UserIndex& index, std::size_t capacity) {
   std::vector<UserIndex::Entry> old = std::move(index.entries);
@@ -53,10 +38,18 @@ void rehash(UserIndex& index, std::size_t capacity) {
 
 }  // namespace
 
+UserKey userKey(std::string_view name) {
+  const std::size_t n = name.size();
+  UserKey key{word(name.data(), n), n <= 8 ? 0 : word(name.data() + n - 8, 8), 0};
+  std::uint64_t h = mix(key.head ^ n, key.tail);
+  for (std::size_t i = 8; i + 8 < n; i += 8) h = mix(h, word(name.data() + i, 8));
+  key.hash = static_cast<std::uint32_t>(h >> 32);
+  return key;
+}
+
 std::size_t findOrAddSlot(UserIndex& index, const std::vector<Text>& names, std::string_view name,
-                          bool& added) {
+                          const UserKey& key, bool& added) {
   if (index.entries.empty()) index.entries.assign(kFirstCapacity, {});
-  const Key key = keyOf(name);
   const auto length = static_cast<std::uint32_t>(name.size());
   const std::size_t mask = index.entries.size() - 1;
   for (std::size_t at = key.hash & mask;; at = (at + 1) & mask) {
@@ -76,6 +69,7 @@ std::size_t findOrAddSlot(UserIndex& index, const std::vector<Text>& names, std:
 }
 
 void clearIndex(UserIndex& index) {
+  if (index.used == 0) return;  // ranking and the next pass both clear it
   std::fill(index.entries.begin(), index.entries.end(), UserIndex::Entry{});
   index.used = 0;
 }

@@ -14,15 +14,19 @@ void startTally(UserTally& tally) {
   tally.totalBytes = 0;
 }
 
-void tallyRecord(UserTally& tally, std::string_view userName, float fileSize) {
+std::size_t userSlot(UserTally& tally, std::string_view userName, const UserKey& key) {
   bool added = false;
-  const std::size_t slot = findOrAddSlot(tally.slotOfName, tally.names, userName, added);
+  const std::size_t slot = findOrAddSlot(tally.slotOfName, tally.names, userName, key, added);
   if (added) {
     tally.names.emplace_back(userName);
     tally.fileCounts.push_back(0);
     tally.byteCounts.push_back(0);
     tally.userCount = tally.userCount + 1.0f;
   }
+  return slot;
+}
+
+void countInSlot(UserTally& tally, std::size_t slot, float fileSize) {
   // Each sum is rounded to single as it is stored, like every count.
   tally.fileCounts[slot] = tally.fileCounts[slot] + 1.0f;
   tally.byteCounts[slot] = tally.byteCounts[slot] + fileSize;
@@ -31,7 +35,7 @@ void tallyRecord(UserTally& tally, std::string_view userName, float fileSize) {
   // the failure is this record's.
   if (!std::isfinite(tally.byteCounts[slot])) {
     RunError error(6, errorMessage(6));
-    error.detail = "the byte count of " + Text(userName) + " is beyond the range of a count";
+    error.detail = "the byte count of " + tally.names[slot] + " is beyond the range of a count";
     throw error;
   }
 }

@@ -30,9 +30,16 @@ struct UserTally {
 
 // Zeroes the counters for a new pass; the dates stay.
 void startTally(UserTally& tally);
-// Adds one in-range record to its user's slot (a new slot for a new name); error 6 when the
-// user's byte count goes beyond the range of a single.
-void tallyRecord(UserTally& tally, std::string_view userName, float fileSize);
+// The slot of a user (the name's userKey with it), a new one with nothing counted for a new
+// name.
+std::size_t userSlot(UserTally& tally, std::string_view userName, const UserKey& key);
+// Adds one in-range record to a user's slot; error 6 when the user's byte count goes beyond
+// the range of a single.
+void countInSlot(UserTally& tally, std::size_t slot, float fileSize);
+// Both at once: the record counted for its user.
+inline void tallyRecord(UserTally& tally, std::string_view userName, float fileSize) {
+  countInSlot(tally, userSlot(tally, userName, userKey(userName)), fileSize);
+}
 // Notes the date of an in-range record: the run's first such date stays first, the latest last.
 void noteRecordDate(UserTally& tally, std::string_view dateText);
 // Sums the occupied slots' byte counts into totalBytes; error 6 beyond the 64-bit range.

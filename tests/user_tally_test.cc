@@ -135,7 +135,7 @@ TEST(UserTallyTest, IndexGivesTheSlotsOfAMap) {
       if (random() % 3 == 0) name[i] = static_cast<char>('A' + random() % 3);
     if (random() % 2) name = "SAME PREFIX " + std::to_string(random() % 50000);
     bool added = false;
-    const std::size_t slot = findOrAddSlot(index, names, name, added);
+    const std::size_t slot = findOrAddSlot(index, names, name, userKey(name), added);
     auto [at, isNew] = reference.try_emplace(name, names.size());
     ASSERT_EQ(added, isNew) << name;
     ASSERT_EQ(slot, at->second) << name;
@@ -147,7 +147,7 @@ TEST(UserTallyTest, IndexGivesTheSlotsOfAMap) {
   EXPECT_EQ(index.entries.size(), capacity);
   std::vector<Text> none;
   bool added = false;
-  EXPECT_EQ(findOrAddSlot(index, none, names[0], added), 0u);
+  EXPECT_EQ(findOrAddSlot(index, none, names[0], userKey(names[0]), added), 0u);
   EXPECT_TRUE(added);
 }
 
