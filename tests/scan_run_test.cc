@@ -107,6 +107,23 @@ TEST(ScanRunTest, TheLastRecordShownOutlivesItsReadBuffer) {
   EXPECT_EQ(cellsText(run.screen, 13, 4, 18), " DATE : 01-02-1992");
 }
 
+// Users equal in files and bytes stay in the order they first appear in the log, however the
+// records are read (whole, or one odd record field by field).
+TEST(ScanRunTest, TiesKeepTheOrderOfFirstAppearance) {
+  const char* names[] = {"ZED", "AMY", "MOE", "BEA", "KIT", "ANN", "LOU", "DEE",
+                         "RAY", "IDA", "GUS", "FAY", "TED", "EVE", "JOE", "OLA"};
+  std::string log, expected;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = names[(i * 7) % 16] + std::to_string(i / 16);
+    log += i == 20 ? "\"F.ZIP\", 10 ,\"" + name + "\",\"01-02-1992\",\"2400\"\r\n"
+                   : logRecord("F.ZIP", "10", name, "01-02-1992");
+    expected += "\"" + name + "\",1,10\r\n";
+  }
+  BoardRun run = runLogs(log, "");
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.file("UPLOAD.WRK"), expected);
+}
+
 struct EndingCase {
   const char* name;
   std::string downloadLog;
