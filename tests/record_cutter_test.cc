@@ -76,6 +76,16 @@ struct Generator {
   }
   std::string separator() { return chance(4) ? (chance(50) ? " ," : ", ") : ","; }
   std::string record() {
+    if (chance(3)) {  // a byte out of place right beside a quote or a separator
+      static const char* kNearMisses[] = {
+          "\"A\",1,\"B\",x\"C\",\"D\"\r\n",  "\"A\",1,\"B\",\"C\",x\"D\"\r\n",
+          "\"A\",1,x\"B\",\"C\",\"D\"\r\n",  "\"A\",,\"B\",\"C\",\"D\"\r\n",
+          "x\"A\",1,\"B\",\"C\",\"D\"\r\n",  "\"A\"x,1,\"B\",\"C\",\"D\"\r\n",
+          "\"A\",1x,\"B\",\"C\",\"D\"\r\n",  "\"A\",1,\"B\"\",\"C\",\"D\"\r\n",
+          "\"A\",1,\"B\",\"C\",\"D\"x\r\n",  "\"A\",1,\"B\",\"C\",12x\r\n",
+          "\"A\",1,\"B\",\"C\",\"D\"\r\r\n", "\"A\",1,\"B\",\"C\",\"\"\r\n"};
+      return kNearMisses[random() % 12];
+    }
     std::string r = "\"" + text() + "\"" + separator() + size() + separator() + "\"" + text() +
                     "\"" + separator() + "\"" + text() + "\"" + separator();
     r += chance(20) ? std::to_string(random() % (chance(20) ? 1000000000000ull : 30000))

@@ -92,13 +92,6 @@ Window windowAt(const unsigned char* p) {
   return w;
 }
 
-// The first set bit of mask at or after bit i, or 64 when there is none.
-inline size_t nextBit(std::uint64_t mask, size_t i) {
-  if (i >= kWindow) return kWindow;
-  const std::uint64_t above = mask >> i;
-  return above ? i + static_cast<size_t>(__builtin_ctzll(above)) : kWindow;
-}
-
 // How many of the eight bytes from p are digits before the first that is not (0 to 8), and
 // the number they spell.
 inline size_t leadingDigits(const unsigned char* p, std::uint64_t& value) {
@@ -125,25 +118,28 @@ inline size_t leadingDigits(const unsigned char* p, std::uint64_t& value) {
 // end, or 0.
 size_t cutInWindow(const unsigned char* b, RecordView& r) {
   const Window w = windowAt(b);
-  if (!(w.quotes & 1)) return 0;
-  // "file",size,
-  const size_t q1 = nextBit(w.quotes, 1);
-  if (q1 + 2 >= kWindow || b[q1 + 1] != ',') return 0;
+  std::uint64_t quotes = w.quotes;
+  if (!(quotes & 1)) return 0;
+  // The record's quotes in order, each the lowest of those left (64: no more in the window).
+  auto nextQuote = [&quotes] {
+    quotes &= quotes - 1;
+    return quotes ? static_cast<size_t>(__builtin_ctzll(quotes)) : kWindow;
+  };
+  const size_t q1 = nextQuote(), q2 = nextQuote(), q3 = nextQuote(), q4 = nextQuote(),
+               q5 = nextQuote();
+  // "file",size,"user","date",
+  if (q5 + 3 >= kWindow || b[q1 + 1] != ',' || b[q2 - 1] != ',' || b[q3 + 1] != ',' ||
+      q4 != q3 + 2 || b[q5 + 1] != ',')
+    return 0;
   std::uint64_t size = 0;
-  const size_t sizeAt = q1 + 2, sizeEnd = sizeAt + leadingDigits(b + sizeAt, size);
-  if (sizeEnd == sizeAt || sizeEnd + 1 >= kWindow || b[sizeEnd] != ',') return 0;
-  // "user","date",
-  const size_t q2 = sizeEnd + 1;
-  if (!(w.quotes >> q2 & 1)) return 0;
-  const size_t q3 = nextBit(w.quotes, q2 + 1);
-  if (q3 + 2 >= kWindow || b[q3 + 1] != ',' || b[q3 + 2] != '"') return 0;
-  const size_t q4 = q3 + 2, q5 = nextBit(w.quotes, q4 + 1);
-  if (q5 + 2 >= kWindow || b[q5 + 1] != ',') return 0;
+  const size_t sizeAt = q1 + 2;
+  if (q2 <= sizeAt + 1 || leadingDigits(b + sizeAt, size) != q2 - 1 - sizeAt) return 0;
   // "fifth" or digits, then CR LF
   const size_t fifthAt = q5 + 2;
-  size_t fifthEnd, lineEnd;
+  size_t fifthEnd;
   if (b[fifthAt] == '"') {
-    const size_t q7 = nextBit(w.quotes, fifthAt + 1);
+    nextQuote();  // the one at fifthAt: the next after q5, whose next byte is a comma
+    const size_t q7 = nextQuote();
     if (q7 + 2 >= kWindow || b[q7 + 1] != '\r') return 0;
     r.fifthField = viewOf(b, fifthAt + 1, q7);
     fifthEnd = q7 + 1;
@@ -153,7 +149,7 @@ size_t cutInWindow(const unsigned char* b, RecordView& r) {
     if (fifthEnd == fifthAt || fifthEnd + 1 >= kWindow || b[fifthEnd] != '\r') return 0;
     r.fifthField = viewOf(b, fifthAt, fifthEnd);
   }
-  lineEnd = fifthEnd + 1;
+  const size_t lineEnd = fifthEnd + 1;
   if (b[lineEnd] != '\n') return 0;
   // No byte 0 or 26 anywhere in the record.
   const std::uint64_t record = lineEnd == kWindow - 1 ? ~0ull : (2ull << lineEnd) - 1;
