@@ -2,6 +2,7 @@
 // Dates as keys that sort by year, month and day, and the range of keys a pass counts.
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "textio/text_ops.h"
@@ -36,15 +37,28 @@ bool inDateRange(const Text& key, const DateRange& range);
 bool dateInRange(std::string_view dateText, const DateRange& range, Text& key);
 
 // True for a date written MM-DD-YYYY: digits and dashes in place, month 01 to 12, day 01 to 31.
-// Inline: the scan asks it of every record.
+// Inline: the scan asks it of every record. It looks at the first eight bytes as one word and
+// the last two as another.
 inline bool isCalendarDate(std::string_view d) {
-  if (d.size() != 10 || d[2] != '-' || d[5] != '-') return false;
-  auto digit = [&d](size_t i) {
-    return static_cast<unsigned>(static_cast<unsigned char>(d[i])) - '0';
+  if (d.size() != 10) return false;
+  std::uint64_t word;
+  std::uint16_t year;
+  std::memcpy(&word, d.data(), 8);
+  std::memcpy(&year, d.data() + 8, 2);
+  constexpr std::uint64_t kDashes = 0x0000FF0000FF0000ull;  // bytes 2 and 5
+  constexpr std::uint64_t kZeros = 0x3030303030303030ull;
+  if ((word & kDashes) != (0x00002D00002D0000ull)) return false;
+  // A digit's high half is 3, and still is with 6 added; the dashes count as zeros here.
+  const std::uint64_t digits = (word & ~kDashes) | (kZeros & kDashes);
+  const std::uint64_t yearWord = year | (kZeros & ~0xFFFFull);
+  auto odd = [](std::uint64_t v) {
+    return ((v & 0xF0F0F0F0F0F0F0F0ull) ^ kZeros) |
+           (((v + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) ^ kZeros);
   };
-  unsigned month = digit(0) * 10 + digit(1), day = digit(3) * 10 + digit(4);
-  return digit(0) < 10 && digit(1) < 10 && digit(3) < 10 && digit(4) < 10 && digit(6) < 10 &&
-         digit(7) < 10 && digit(8) < 10 && digit(9) < 10 && month - 1 < 12 && day - 1 < 31;
+  if (odd(digits) | odd(yearWord)) return false;
+  const unsigned month = (word & 0xF) * 10 + (word >> 8 & 0xF);
+  const unsigned day = (word >> 24 & 0xF) * 10 + (word >> 32 & 0xF);
+  return month - 1 < 12 && day - 1 < 31;
 }
 
 }  // namespace quill

@@ -1,7 +1,8 @@
 #include "tally/user_tally.h"
 
-#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "textio/run_error.h"
 
@@ -40,15 +41,30 @@ void countInSlot(UserTally& tally, std::size_t slot, float fileSize) {
   }
 }
 
+namespace {
+
+// Two dates alike, the usual ten bytes compared as two words, without a call.
+bool sameDate(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  if (a.size() != 10) return a == b;
+  std::uint64_t a8, b8;
+  std::uint16_t a2, b2;
+  std::memcpy(&a8, a.data(), 8);
+  std::memcpy(&b8, b.data(), 8);
+  std::memcpy(&a2, a.data() + 8, 2);
+  std::memcpy(&b2, b.data() + 8, 2);
+  return a8 == b8 && a2 == b2;
+}
+
+}  // namespace
+
 void noteRecordDate(UserTally& tally, std::string_view dateText) {
   if (!tally.firstDateTaken) {
     tally.firstDate = dateText;
     tally.firstDateTaken = true;
   }
   // A log's dates change seldom: most records find the same date there already.
-  const std::string_view last = tally.lastDate;
-  if (last.size() != dateText.size() || !std::equal(last.begin(), last.end(), dateText.begin()))
-    tally.lastDate = dateText;
+  if (!sameDate(tally.lastDate, dateText)) tally.lastDate = dateText;
 }
 
 std::int64_t addRounded(std::int64_t total, float value) {
