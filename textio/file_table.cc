@@ -410,6 +410,7 @@ bool refillBuffer(ReadBuffer& in) {
   if (file.unixLines) n = widenLineFeeds(file.raw.data(), n, in.bytes.data());
   in.pos = 0;
   in.len = n;
+  in.noStrayBytes = !std::memchr(in.bytes.data(), 0, n) && !std::memchr(in.bytes.data(), 26, n);
   if (n == 0) in.endOfData = true;
   return n > 0;
 }

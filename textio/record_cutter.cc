@@ -77,6 +77,8 @@ inline std::uint64_t blockBits(__m128i hits, int block) {
   return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << (16 * block);
 }
 
+// The window's masks; the bytes 0 and 26 only where the data may hold them.
+template <bool kStrayBytes>
 Window windowAt(const unsigned char* p) {
   const __m128i quote = _mm_set1_epi8('"'), zero = _mm_setzero_si128(), mark = _mm_set1_epi8(26);
   const __m128i chunks[4] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
@@ -86,8 +88,9 @@ Window windowAt(const unsigned char* p) {
   Window w;
   for (int k = 0; k < 4; ++k) {  // unrolled by the compiler: the shifts are constants
     w.quotes |= blockBits(_mm_cmpeq_epi8(chunks[k], quote), k);
-    w.refused |= blockBits(
-        _mm_or_si128(_mm_cmpeq_epi8(chunks[k], zero), _mm_cmpeq_epi8(chunks[k], mark)), k);
+    if (kStrayBytes)
+      w.refused |= blockBits(
+          _mm_or_si128(_mm_cmpeq_epi8(chunks[k], zero), _mm_cmpeq_epi8(chunks[k], mark)), k);
   }
   return w;
 }
@@ -115,9 +118,10 @@ inline size_t leadingDigits(const unsigned char* p, std::uint64_t& value) {
 }
 
 // The record from b (its first byte) when it ends within the window: the index past its line
-// end, or 0.
+// end, or 0. Without kStrayBytes the data is known to hold no byte 0 or 26.
+template <bool kStrayBytes>
 size_t cutInWindow(const unsigned char* b, RecordView& r) {
-  const Window w = windowAt(b);
+  const Window w = windowAt<kStrayBytes>(b);
   std::uint64_t quotes = w.quotes;
   if (!(quotes & 1)) return 0;
   // The record's quotes in order, each the lowest of those left (64: no more in the window).
@@ -172,7 +176,7 @@ bool cutRecord(ReadBuffer& in, RecordView& r) {
 #if defined(__SSE2__)
   // A record that lies in the 64 bytes from here, found by masks of the whole window at once;
   // a longer one, or one near the buffer's end, field by field.
-  if (count >= kWindow) end = cutInWindow(b, r);
+  if (count >= kWindow) end = in.noStrayBytes ? cutInWindow<false>(b, r) : cutInWindow<true>(b, r);
 #endif
   if (!end) end = cutByFields(b, 0, count, r);
   if (!end) return false;
