@@ -57,15 +57,23 @@ void rankUsers(UserTally& tally, const Text& listByLetter) {
     ranked[i] = {static_cast<std::uint64_t>(orderKey(key[i])) << 32 | orderKey(bytes[i]),
                  static_cast<std::uint32_t>(i)};
   sortDescending(ranked);
-  std::vector<size_t> order(count);
-  for (size_t i = 0; i < count; ++i) order[i] = ranked[i].slot;
 
+  // Position i takes the user of slot ranked[i].slot. The slots are read in that order, each
+  // asked for a few positions ahead: on a board of many callers they come from far memory.
+  constexpr size_t kAhead = 8;
   std::vector<Text> names(count);
   std::vector<float> files(count), sums(count);
   for (size_t i = 0; i < count; ++i) {
-    names[i] = std::move(tally.names[order[i]]);
-    files[i] = tally.fileCounts[order[i]];
-    sums[i] = tally.byteCounts[order[i]];
+    if (i + kAhead < count) {
+      const size_t later = ranked[i + kAhead].slot;
+      __builtin_prefetch(&tally.names[later]);
+      __builtin_prefetch(&tally.fileCounts[later]);
+      __builtin_prefetch(&tally.byteCounts[later]);
+    }
+    const size_t slot = ranked[i].slot;
+    names[i] = std::move(tally.names[slot]);
+    files[i] = tally.fileCounts[slot];
+    sums[i] = tally.byteCounts[slot];
   }
   tally.names = std::move(names);
   tally.fileCounts = std::move(files);
