@@ -9,20 +9,46 @@ namespace quill {
 
 namespace {
 
-// A count as the work file writes it: a whole number below 10,000,000 is its digits, written
-// straight into the line; any other goes through its number text.
-void appendCount(Text& line, float value) {
-  if (!(value >= 0 && value < 10000000.0f &&
-        static_cast<float>(static_cast<std::uint32_t>(value)) == value)) {
-    line += workItemText(value);
-    return;
-  }
-  char digits[8];
+// Appends the digits of n.
+void appendDigits(Text& line, std::uint64_t n) {
+  char digits[20];
   char* p = digits + sizeof digits;
-  auto n = static_cast<std::uint32_t>(value);
   do *--p = static_cast<char>('0' + n % 10);
   while (n /= 10);
   line.append(p, static_cast<size_t>(digits + sizeof digits - p));
+}
+
+// A whole number of eight digits or more, as its number text has it: seven significant
+// digits (the eighth alone rounds the seventh up), no trailing zeros, an exponent of two.
+void appendLargeWhole(Text& line, std::uint64_t n) {
+  int power = 0;
+  std::uint64_t scale = 1;
+  while (n / scale >= 100000000) scale *= 10, ++power;  // n / scale has eight digits
+  std::uint64_t d = n / scale / 10 + (n / scale % 10 >= 5 ? 1 : 0);
+  power += 7;
+  if (d == 10000000) d = 1000000, ++power;
+  while (d % 10 == 0) d /= 10;
+  Text digits;
+  appendDigits(digits, d);
+  line += digits[0];
+  if (digits.size() > 1) line.append(1, '.').append(digits, 1);
+  line += "E+";
+  if (power < 10) line += '0';
+  appendDigits(line, static_cast<std::uint64_t>(power));
+}
+
+// A count as the work file writes it: a whole number is written straight into the line, its
+// digits or (from eight digits on) its E form; any other goes through its number text.
+void appendCount(Text& line, float value) {
+  if (value >= 0 && value < 10000000.0f &&
+      static_cast<float>(static_cast<std::uint32_t>(value)) == value) {
+    appendDigits(line, static_cast<std::uint32_t>(value));
+  } else if (value >= 10000000.0f && value < 9223372036854775808.0f &&
+             static_cast<float>(static_cast<std::uint64_t>(value)) == value) {
+    appendLargeWhole(line, static_cast<std::uint64_t>(value));
+  } else {
+    line += workItemText(value);
+  }
 }
 
 }  // namespace

@@ -18,9 +18,30 @@ namespace {
 TEST(WorkFileTest, LinesAgreeWithPutRecord) {
   UserTally t;
   std::mt19937 random(1993);
-  const float kCounts[] = {0,           1,       9,     10,   9999999, 10000000,    16777216,
-                           123456792.f, 1e30f,   -1.5f, 0.5f, 2.5e-8f, -16777216.f, 4294967296.f,
-                           7.25f,       65536.5f};
+  // Small and odd counts, then whole ones of eight digits or more (the E form), the last with
+  // its seventh digit rounded up into an eighth.
+  const float kCounts[] = {0,
+                           1,
+                           9,
+                           10,
+                           9999999,
+                           -1.5f,
+                           0.5f,
+                           2.5e-8f,
+                           7.25f,
+                           65536.5f,
+                           1e30f,
+                           -16777216.f,
+                           10000000,
+                           16777216,
+                           123456792.f,
+                           99999992.f,
+                           4294967296.f,
+                           1e10f,
+                           1.2345675e12f,
+                           9.999999e17f,
+                           9.2233715e18f,
+                           99999997952.f};
   auto add = [&](const Text& name, float files, float bytes) {
     t.names.push_back(name);
     t.fileCounts.push_back(files);
@@ -33,8 +54,10 @@ TEST(WorkFileTest, LinesAgreeWithPutRecord) {
     float any;
     std::memcpy(&any, &bits, sizeof any);
     if (!std::isfinite(any)) any = 1;
+    const float whole = static_cast<float>(random() % 100000000) *
+                        static_cast<float>(i % 4 ? 1 : (1ull << (random() % 40)));
     add(i % 2 ? "" : "NAME " + std::to_string(i), static_cast<float>(random() % 20000000),
-        i % 3 ? static_cast<float>(random() % 100000000) : any);
+        i % 3 ? whole : any);
   }
   test::ScratchDir dir;
   FileTable files;
