@@ -88,6 +88,8 @@ void scanRecords(FileTable& files, Console& console, ProgressDisplay& display,
       dateRecord(batch[cut], range, scratchKey);
       if (batch[cut].inRange) prefetchEntry(tally.slotOfName, batch[cut].key);
     }
+    for (int i = 0; i < cut; ++i)
+      if (batch[i].inRange) prefetchSlotKey(tally.slotOfName, batch[i].key);
     for (int i = 0; i < cut; ++i) {
       DatedRecord& d = batch[i];
       if (!d.inRange) continue;

@@ -56,11 +56,14 @@ std::size_t findOrAddSlot(UserIndex& index, const std::vector<Text>& names, std:
     UserIndex::Entry& e = index.entries[at];
     if (e.slot == 0) {
       added = true;
-      e = {key.head, key.tail, key.hash, length, static_cast<std::uint32_t>(names.size() + 1)};
+      e = {key.hash, static_cast<std::uint32_t>(names.size() + 1)};
+      index.keys.push_back({key.head, key.tail, length});
       if (++index.used * 2 > index.entries.size()) rehash(index, index.entries.size() * kGrowth);
       return names.size();
     }
-    if (e.hash == key.hash && e.length == length && e.head == key.head && e.tail == key.tail &&
+    if (e.hash != key.hash) continue;
+    const UserIndex::SlotKey& k = index.keys[e.slot - 1];
+    if (k.length == length && k.head == key.head && k.tail == key.tail &&
         (length <= 16 || std::string_view(names[e.slot - 1]) == name)) {
       added = false;
       return e.slot - 1;
@@ -71,6 +74,7 @@ std::size_t findOrAddSlot(UserIndex& index, const std::vector<Text>& names, std:
 void clearIndex(UserIndex& index) {
   if (index.used == 0) return;  // ranking and the next pass both clear it
   std::fill(index.entries.begin(), index.entries.end(), UserIndex::Entry{});
+  index.keys.clear();
   index.used = 0;
 }
 

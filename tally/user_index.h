@@ -12,13 +12,18 @@ namespace quill {
 
 struct UserIndex {
   struct Entry {
-    std::uint64_t head = 0;  // the name's first eight bytes, zero-padded
-    std::uint64_t tail = 0;  // its last eight (all of a shorter one), zero-padded
     std::uint32_t hash = 0;
-    std::uint32_t length = 0;
     std::uint32_t slot = 0;  // the slot plus one; 0: the entry is free
   };
-  std::vector<Entry> entries;  // a power of two of them, at most half in use
+  // What a slot's name is compared by: its length, its first eight bytes and its last eight
+  // (all of a shorter one), zero-padded.
+  struct SlotKey {
+    std::uint64_t head = 0, tail = 0;
+    std::uint32_t length = 0;
+  };
+  std::vector<Entry> entries;  // a power of two of them, at most half in use: small, so that
+                               // most lookups find theirs in a near cache
+  std::vector<SlotKey> keys;   // by slot
   std::size_t used = 0;
 };
 
@@ -31,10 +36,16 @@ struct UserKey {
 UserKey userKey(std::string_view name);
 
 // Has the memory bring in the entry where the search for key begins, while other work goes
-// on: a board of many callers has an index larger than the caches.
+// on: a board of many callers has an index larger than the nearest caches.
 inline void prefetchEntry(const UserIndex& index, const UserKey& key) {
   if (!index.entries.empty())
     __builtin_prefetch(&index.entries[key.hash & (index.entries.size() - 1)]);
+}
+// The same for the slot key of the entry found there: the likely one (once the entry is in).
+inline void prefetchSlotKey(const UserIndex& index, const UserKey& key) {
+  if (index.entries.empty()) return;
+  const std::uint32_t slot = index.entries[key.hash & (index.entries.size() - 1)].slot;
+  if (slot != 0) __builtin_prefetch(&index.keys[slot - 1]);
 }
 
 // The slot of name (whose key this is) among names (the slots' names, which the index was
