@@ -21,19 +21,21 @@ void appendDigits(Text& line, std::uint64_t n) {
 // A whole number of eight digits or more, as its number text has it: seven significant
 // digits (the eighth alone rounds the seventh up), no trailing zeros, an exponent of two.
 void appendLargeWhole(Text& line, std::uint64_t n) {
-  int power = 0;
-  std::uint64_t scale = 1;
-  while (n / scale >= 100000000) scale *= 10, ++power;  // n / scale has eight digits
-  std::uint64_t d = n / scale / 10 + (n / scale % 10 >= 5 ? 1 : 0);
-  power += 7;
-  if (d == 10000000) d = 1000000, ++power;
+  char all[20];
+  char* first = all + sizeof all;
+  for (; n; n /= 10) *--first = static_cast<char>('0' + n % 10);
+  int power = static_cast<int>(all + sizeof all - first) - 1;
+  std::uint32_t d = 0;
+  for (int i = 0; i < 7; ++i) d = d * 10 + static_cast<std::uint32_t>(first[i] - '0');
+  if (first[7] >= '5' && ++d == 10000000) d = 1000000, ++power;
   while (d % 10 == 0) d /= 10;
-  Text digits;
-  appendDigits(digits, d);
-  line += digits[0];
-  if (digits.size() > 1) line.append(1, '.').append(digits, 1);
-  line += "E+";
-  if (power < 10) line += '0';
+  char digits[7];
+  char* lead = digits + sizeof digits;
+  for (; d; d /= 10) *--lead = static_cast<char>('0' + d % 10);
+  line += *lead;
+  if (lead + 1 < digits + sizeof digits)
+    line.append(1, '.').append(lead + 1, static_cast<size_t>(digits + sizeof digits - lead - 1));
+  line += power < 10 ? "E+0" : "E+";
   appendDigits(line, static_cast<std::uint64_t>(power));
 }
 
