@@ -72,8 +72,9 @@ struct RecordCounter {
 // board of many callers the user index and the counts are larger than the caches: the batch's
 // index entries are asked for while it is cut, then the slot keys they hold, then its slots
 // are found (in log order, so new users get theirs in order) and its counts asked for, and
-// only then is it counted, so that the fetches from memory overlap. Any other record is read field by field; only then can the
-// buffer move, so the display copies the latest record out of it first.
+// only then is it counted, so that the fetches from memory overlap. Any other record is read
+// field by field; only then can the buffer move, so the display copies the latest record out
+// of it first.
 void scanRecords(FileTable& files, Console& console, ProgressDisplay& display,
                  const DateRange& range, UserTally& tally, LogScanReport& report) {
   constexpr int kBatch = 16;
