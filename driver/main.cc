@@ -1,5 +1,8 @@
 #include <fcntl.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -29,6 +32,17 @@ void guardStandardDescriptors() {
     }
 }
 
+// A pass over a board of many callers grows and frees tables of megabytes (the user index,
+// the names, the ranking). Kept in the heap once freed, they serve the next pass and the
+// ranking again, where the C library would give each back to the kernel and have new pages
+// mapped and cleared for the next. The peak is the same.
+void keepFreedTablesInTheHeap() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+}
+
 int say(int fd, const std::string& text, int status) {
   quill::writeText(text, fd);
   return status;
@@ -51,6 +65,7 @@ bool readExcludeFile(const std::string& path, std::vector<std::string>& names) {
 
 int main(int argc, char** argv) {
   guardStandardDescriptors();
+  keepFreedTablesInTheHeap();
   quill::CommandLine line = quill::parseCommandLine(argc, argv);
   if (!line.error.empty()) return say(STDERR_FILENO, quill::usageErrorText(line.error), 2);
   if (line.help) return say(STDOUT_FILENO, quill::usageText(), 0);
