@@ -398,6 +398,7 @@ bool refillBuffer(ReadBuffer& in) {
   if (file.countLines)
     file.linesBefore +=
         static_cast<std::uint64_t>(std::count(in.bytes.data(), in.bytes.data() + in.len, '\n'));
+  const off_t chunkStart = file.consumed;
   size_t n;
   if (file.unixLines) {
     n = static_cast<size_t>(readChunk(file, file.raw.data(), kBufferSize));
@@ -410,7 +411,9 @@ bool refillBuffer(ReadBuffer& in) {
   if (file.unixLines) n = widenLineFeeds(file.raw.data(), n, in.bytes.data());
   in.pos = 0;
   in.len = n;
-  in.noStrayBytes = !std::memchr(in.bytes.data(), 0, n) && !std::memchr(in.bytes.data(), 26, n);
+  // readChunk has looked for a byte 26 already: it noted where one is in this chunk.
+  const bool mark = in.chunkMark >= chunkStart;
+  in.noStrayBytes = !mark && !std::memchr(in.bytes.data(), 0, n);
   if (n == 0) in.endOfData = true;
   return n > 0;
 }
