@@ -9,10 +9,15 @@ namespace {
 constexpr std::size_t kFirstCapacity = 1 << 12;
 constexpr std::size_t kGrowth = 4;  // large steps: few rehashes on a board of many callers
 
-// Up to eight bytes from p, zero-padded.
+// Up to eight bytes from p, zero-padded: one load for a name of eight bytes or more.
 std::uint64_t word(const char* p, std::size_t n) {
   std::uint64_t w = 0;
-  std::memcpy(&w, p, n < 8 ? n : 8);
+  if (n >= 8) {
+    std::memcpy(&w, p, 8);
+    return w;
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    w |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
   return w;
 }
 

@@ -81,6 +81,10 @@ TEST(UserTallyTest, EveryDistinctUserHasASlot) {
   EXPECT_EQ(t.slotCount(), 400000u);
   tallyRecord(t, "CALLER #00000007LASTNAME", 1);
   EXPECT_EQ(t.fileCounts[200007], 2);
+  // Every name of two bytes, all 65,536 of them: short names are whole in their key.
+  startTally(t);
+  for (int i = 0; i < 65536; ++i) tallyRecord(t, std::string{char(i & 0xFF), char(i >> 8)}, 1);
+  EXPECT_EQ(t.slotCount(), 65536u);
 }
 
 // The grand total stays exact beyond the 32-bit range.

@@ -97,7 +97,7 @@ Window windowAt(const unsigned char* p) {
 
 // How many of the eight bytes from p are digits before the first that is not (0 to 8), and
 // the number they spell.
-inline size_t leadingDigits(const unsigned char* p, std::uint64_t& value) {
+[[gnu::always_inline]] inline size_t leadingDigits(const unsigned char* p, std::uint64_t& value) {
   std::uint64_t v;
   std::memcpy(&v, p, 8);
   // A digit's high half is 3, and still is with 6 added. Only a byte that is not a digit can
