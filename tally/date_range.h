@@ -1,6 +1,7 @@
 #pragma once
 // Dates as keys that sort by year, month and day, and the range of keys a pass counts.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -37,9 +38,20 @@ bool inDateRange(const Text& key, const DateRange& range);
 bool dateInRange(std::string_view dateText, const DateRange& range, Text& key);
 
 // True for a date written MM-DD-YYYY: digits and dashes in place, month 01 to 12, day 01 to 31.
-// Inline: the scan asks it of every record. It looks at the first eight bytes as one word and
-// the last two as another.
+// Byte by byte: the plain twin that isCalendarDate must always agree with.
+inline bool isCalendarDatePlain(std::string_view d) {
+  auto digit = [&d](size_t i) { return d[i] >= '0' && d[i] <= '9'; };
+  if (d.size() != 10 || d[2] != '-' || d[5] != '-') return false;
+  for (size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
+    if (!digit(i)) return false;
+  const int month = (d[0] - '0') * 10 + d[1] - '0', day = (d[3] - '0') * 10 + d[4] - '0';
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+// The same, inline: the scan asks it of every record. It reads the first eight bytes as one
+// little-endian word and the last two as another.
 inline bool isCalendarDate(std::string_view d) {
+  if constexpr (std::endian::native != std::endian::little) return isCalendarDatePlain(d);
   if (d.size() != 10) return false;
   std::uint64_t word;
   std::uint16_t year;
@@ -48,14 +60,13 @@ inline bool isCalendarDate(std::string_view d) {
   constexpr std::uint64_t kDashes = 0x0000FF0000FF0000ull;  // bytes 2 and 5
   constexpr std::uint64_t kZeros = 0x3030303030303030ull;
   if ((word & kDashes) != (0x00002D00002D0000ull)) return false;
-  // A digit's high half is 3, and still is with 6 added; the dashes count as zeros here.
-  const std::uint64_t digits = (word & ~kDashes) | (kZeros & kDashes);
-  const std::uint64_t yearWord = year | (kZeros & ~0xFFFFull);
-  auto odd = [](std::uint64_t v) {
-    return ((v & 0xF0F0F0F0F0F0F0F0ull) ^ kZeros) |
-           (((v + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) ^ kZeros);
-  };
-  if (odd(digits) | odd(yearWord)) return false;
+  // The ten digits in one word: the year's last two in place of the dashes. A digit's high
+  // half is 3, and still is with 6 added.
+  const std::uint64_t digits = (word & ~kDashes) | static_cast<std::uint64_t>(year & 0xFF) << 16 |
+                               static_cast<std::uint64_t>(year >> 8) << 40;
+  if ((((digits & 0xF0F0F0F0F0F0F0F0ull) ^ kZeros) |
+       (((digits + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) ^ kZeros)) != 0)
+    return false;
   const unsigned month = (word & 0xF) * 10 + (word >> 8 & 0xF);
   const unsigned day = (word >> 24 & 0xF) * 10 + (word >> 32 & 0xF);
   return month - 1 < 12 && day - 1 < 31;

@@ -69,15 +69,8 @@ TEST(DateRangeTest, CalendarDates) {
                           "01-32-1992", "01-00-1992", "01-01-92", "01-01-1992 ", "0a-01-1992", "",
                           "01-01-199x", "01-01-19:2", "01/01-1992", "01-01/1992", "1:-01-1992"})
     EXPECT_FALSE(isCalendarDate(bad)) << bad;
-  // Against the rule byte by byte, on texts of the date's bytes and their neighbours.
-  auto byRule = [](const std::string& d) {
-    auto digit = [&d](size_t i) { return d[i] >= '0' && d[i] <= '9'; };
-    if (d.size() != 10 || d[2] != '-' || d[5] != '-') return false;
-    for (size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
-      if (!digit(i)) return false;
-    const int month = (d[0] - '0') * 10 + d[1] - '0', day = (d[3] - '0') * 10 + d[4] - '0';
-    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
-  };
+  // Against its plain twin, the rule byte by byte, on texts of the date's bytes and their
+  // neighbours.
   std::mt19937 random(31);
   static const char kBytes[] = "0123456789-/:,. \xff\x06*";
   for (int round = 0; round < 300000; ++round) {
@@ -85,7 +78,7 @@ TEST(DateRangeTest, CalendarDates) {
     for (int n = static_cast<int>(random() % 3); n >= 0; --n)
       d[random() % 10] = kBytes[random() % (sizeof kBytes - 1)];
     if (round % 50 == 0) d.resize(random() % 12, '1');
-    ASSERT_EQ(isCalendarDate(d), byRule(d)) << d;
+    ASSERT_EQ(isCalendarDate(d), isCalendarDatePlain(d)) << d;
   }
 }
 
