@@ -9,25 +9,6 @@ namespace {
 constexpr std::size_t kFirstCapacity = 1 << 12;
 constexpr std::size_t kGrowth = 4;  // large steps: few rehashes on a board of many callers
 
-// Up to eight bytes from p, zero-padded: one load for a name of eight bytes or more.
-std::uint64_t word(const char* p, std::size_t n) {
-  std::uint64_t w = 0;
-  if (n >= 8) {
-    std::memcpy(&w, p, 8);
-    return w;
-  }
-  for (std::size_t i = 0; i < n; ++i)
-    w |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-  return w;
-}
-
-// Two words folded into one through their full 128-bit product.
-std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
-  const unsigned __int128 p =
-      static_cast<unsigned __int128>(a ^ 0x9E3779B97F4A7C15ull) * (b ^ 0xD6E8FEB86659FD93ull);
-  return static_cast<std::uint64_t>(p) ^ static_cast<std::uint64_t>(p >> 64);
-}
-
 // Moves every entry into a table of the new capacity, by the hashes they keep.
 void rehash(UserIndex& index, std::size_t capacity) {
   std::vector<UserIndex::Entry> old = std::move(index.entries);
@@ -42,15 +23,6 @@ void rehash(UserIndex& index, std::size_t capacity) {
 }
 
 }  // namespace
-
-UserKey userKey(std::string_view name) {
-  const std::size_t n = name.size();
-  UserKey key{word(name.data(), n), n <= 8 ? 0 : word(name.data() + n - 8, 8), 0};
-  std::uint64_t h = mix(key.head ^ n, key.tail);
-  for (std::size_t i = 8; i + 8 < n; i += 8) h = mix(h, word(name.data() + i, 8));
-  key.hash = static_cast<std::uint32_t>(h >> 32);
-  return key;
-}
 
 std::size_t findOrAddSlot(UserIndex& index, const std::vector<Text>& names, std::string_view name,
                           const UserKey& key, bool& added) {

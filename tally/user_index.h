@@ -3,6 +3,7 @@
 // last bytes and slots, so that most lookups touch one entry and no name at all.
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -33,7 +34,35 @@ struct UserKey {
   std::uint64_t head = 0, tail = 0;
   std::uint32_t hash = 0;
 };
-UserKey userKey(std::string_view name);
+
+// Up to eight bytes from p, zero-padded: one load for a name of eight bytes or more.
+inline std::uint64_t nameWord(const char* p, std::size_t n) {
+  std::uint64_t w = 0;
+  if (n >= 8) {
+    std::memcpy(&w, p, 8);
+    return w;
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    w |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+  return w;
+}
+
+// Two words folded into one through their full 128-bit product.
+inline std::uint64_t mixWords(std::uint64_t a, std::uint64_t b) {
+  const unsigned __int128 p =
+      static_cast<unsigned __int128>(a ^ 0x9E3779B97F4A7C15ull) * (b ^ 0xD6E8FEB86659FD93ull);
+  return static_cast<std::uint64_t>(p) ^ static_cast<std::uint64_t>(p >> 64);
+}
+
+// The key of a name; inline, as the scan asks it of every record in range.
+inline UserKey userKey(std::string_view name) {
+  const std::size_t n = name.size();
+  UserKey key{nameWord(name.data(), n), n <= 8 ? 0 : nameWord(name.data() + n - 8, 8), 0};
+  std::uint64_t h = mixWords(key.head ^ n, key.tail);
+  for (std::size_t i = 8; i + 8 < n; i += 8) h = mixWords(h, nameWord(name.data() + i, 8));
+  key.hash = static_cast<std::uint32_t>(h >> 32);
+  return key;
+}
 
 // Has the memory bring in the entry where the search for key begins, while other work goes
 // on: a board of many callers has an index larger than the nearest caches.
@@ -46,6 +75,25 @@ inline void prefetchSlotKey(const UserIndex& index, const UserKey& key) {
   if (index.entries.empty()) return;
   const std::uint32_t slot = index.entries[key.hash & (index.entries.size() - 1)].slot;
   if (slot != 0) __builtin_prefetch(&index.keys[slot - 1]);
+}
+
+// The slot of name (whose key this is) among names, when the index has it: inline, for the
+// record whose user is known, nearly every one.
+inline bool findSlot(const UserIndex& index, const std::vector<Text>& names, std::string_view name,
+                     const UserKey& key, std::size_t& slot) {
+  if (index.entries.empty()) return false;
+  const std::size_t mask = index.entries.size() - 1;
+  for (std::size_t at = key.hash & mask;; at = (at + 1) & mask) {
+    const UserIndex::Entry& e = index.entries[at];
+    if (e.slot == 0) return false;
+    if (e.hash != key.hash) continue;
+    const UserIndex::SlotKey& k = index.keys[e.slot - 1];
+    if (k.length == name.size() && k.head == key.head && k.tail == key.tail &&
+        (name.size() <= 16 || std::string_view(names[e.slot - 1]) == name)) {
+      slot = e.slot - 1;
+      return true;
+    }
+  }
 }
 
 // The slot of name (whose key this is) among names (the slots' names, which the index was

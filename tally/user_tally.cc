@@ -15,7 +15,7 @@ void startTally(UserTally& tally) {
   tally.totalBytes = 0;
 }
 
-std::size_t userSlot(UserTally& tally, std::string_view userName, const UserKey& key) {
+std::size_t newUserSlot(UserTally& tally, std::string_view userName, const UserKey& key) {
   bool added = false;
   const std::size_t slot = findOrAddSlot(tally.slotOfName, tally.names, userName, key, added);
   if (added) {
@@ -27,18 +27,10 @@ std::size_t userSlot(UserTally& tally, std::string_view userName, const UserKey&
   return slot;
 }
 
-void countInSlot(UserTally& tally, std::size_t slot, float fileSize) {
-  // Each sum is rounded to single as it is stored, like every count.
-  tally.fileCounts[slot] = tally.fileCounts[slot] + 1.0f;
-  tally.byteCounts[slot] = tally.byteCounts[slot] + fileSize;
-  tally.recordCount = tally.recordCount + 1.0f;
-  // A sum beyond the range of a single stays there, and the pass's total would fail on it:
-  // the failure is this record's.
-  if (!std::isfinite(tally.byteCounts[slot])) {
-    RunError error(6, errorMessage(6));
-    error.detail = "the byte count of " + tally.names[slot] + " is beyond the range of a count";
-    throw error;
-  }
+void raiseCountOverflow(const UserTally& tally, std::size_t slot) {
+  RunError error(6, errorMessage(6));
+  error.detail = "the byte count of " + tally.names[slot] + " is beyond the range of a count";
+  throw error;
 }
 
 namespace {

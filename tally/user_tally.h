@@ -1,6 +1,7 @@
 #pragma once
 // Files and bytes per user for one pass, in slots taken in order of first appearance.
 
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -32,10 +33,24 @@ struct UserTally {
 void startTally(UserTally& tally);
 // The slot of a user (the name's userKey with it), a new one with nothing counted for a new
 // name.
-std::size_t userSlot(UserTally& tally, std::string_view userName, const UserKey& key);
+std::size_t newUserSlot(UserTally& tally, std::string_view userName, const UserKey& key);
+inline std::size_t userSlot(UserTally& tally, std::string_view userName, const UserKey& key) {
+  std::size_t slot;
+  if (findSlot(tally.slotOfName, tally.names, userName, key, slot)) return slot;
+  return newUserSlot(tally, userName, key);
+}
+// Error 6 for the slot whose byte count has gone beyond the range of a single.
+[[noreturn]] void raiseCountOverflow(const UserTally& tally, std::size_t slot);
 // Adds one in-range record to a user's slot; error 6 when the user's byte count goes beyond
-// the range of a single.
-void countInSlot(UserTally& tally, std::size_t slot, float fileSize);
+// the range of a single. Each sum is rounded to single as it is stored, like every count.
+inline void countInSlot(UserTally& tally, std::size_t slot, float fileSize) {
+  tally.fileCounts[slot] = tally.fileCounts[slot] + 1.0f;
+  tally.byteCounts[slot] = tally.byteCounts[slot] + fileSize;
+  tally.recordCount = tally.recordCount + 1.0f;
+  // A sum beyond the range of a single stays there, and the pass's total would fail on it:
+  // the failure is this record's.
+  if (!std::isfinite(tally.byteCounts[slot])) raiseCountOverflow(tally, slot);
+}
 // Both at once: the record counted for its user.
 inline void tallyRecord(UserTally& tally, std::string_view userName, float fileSize) {
   countInSlot(tally, userSlot(tally, userName, userKey(userName)), fileSize);
