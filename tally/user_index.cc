@@ -26,26 +26,17 @@ void rehash(UserIndex& index, std::size_t capacity) {
 
 std::size_t findOrAddSlot(UserIndex& index, const std::vector<Text>& names, std::string_view name,
                           const UserKey& key, bool& added) {
+  std::size_t slot = 0;
+  added = !findSlot(index, names, name, key, slot);
+  if (!added) return slot;
   if (index.entries.empty()) index.entries.assign(kFirstCapacity, {});
-  const auto length = static_cast<std::uint32_t>(name.size());
   const std::size_t mask = index.entries.size() - 1;
-  for (std::size_t at = key.hash & mask;; at = (at + 1) & mask) {
-    UserIndex::Entry& e = index.entries[at];
-    if (e.slot == 0) {
-      added = true;
-      e = {key.hash, static_cast<std::uint32_t>(names.size() + 1)};
-      index.keys.push_back({key.head, key.tail, length});
-      if (++index.used * 2 > index.entries.size()) rehash(index, index.entries.size() * kGrowth);
-      return names.size();
-    }
-    if (e.hash != key.hash) continue;
-    const UserIndex::SlotKey& k = index.keys[e.slot - 1];
-    if (k.length == length && k.head == key.head && k.tail == key.tail &&
-        (length <= 16 || std::string_view(names[e.slot - 1]) == name)) {
-      added = false;
-      return e.slot - 1;
-    }
-  }
+  std::size_t at = key.hash & mask;
+  while (index.entries[at].slot != 0) at = (at + 1) & mask;
+  index.entries[at] = {key.hash, static_cast<std::uint32_t>(names.size() + 1)};
+  index.keys.push_back({key.head, key.tail, static_cast<std::uint32_t>(name.size())});
+  if (++index.used * 2 > index.entries.size()) rehash(index, index.entries.size() * kGrowth);
+  return names.size();
 }
 
 void clearIndex(UserIndex& index) {

@@ -35,7 +35,7 @@ void startTally(UserTally& tally);
 // name.
 std::size_t newUserSlot(UserTally& tally, std::string_view userName, const UserKey& key);
 inline std::size_t userSlot(UserTally& tally, std::string_view userName, const UserKey& key) {
-  std::size_t slot;
+  std::size_t slot = 0;
   if (findSlot(tally.slotOfName, tally.names, userName, key, slot)) return slot;
   return newUserSlot(tally, userName, key);
 }
