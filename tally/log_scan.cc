@@ -70,7 +70,7 @@ struct RecordCounter {
 // The record loop: every record of the log, and for those in range the display and the tally.
 // Records of the common shape are cut as views of the read buffer, a batch at a time. On a
 // board of many callers the user index and the counts are larger than the caches: the batch's
-// index entries are asked for while it is cut, then the slot keys they hold, then its slots
+// index entries are asked for once it is cut, then the slot keys they hold, then its slots
 // are found (in log order, so new users get theirs in order) and its counts asked for, and
 // only then is it counted, so that the fetches from memory overlap. Any other record is read
 // field by field; only then can the buffer move, so the display copies the latest record out
@@ -83,32 +83,34 @@ void scanRecords(FileTable& files, Console& console, ProgressDisplay& display,
   Text scratchKey;
   RecordCounter counter{console, display, tally, report, consoleVisible(console)};
   ReadBuffer& in = readBuffer(files, kInputHandle);
-  for (;;) {
-    int cut = 0;
-    for (; cut < kBatch && cutRecord(in, batch[cut].record); ++cut) {
-      dateRecord(batch[cut], range, scratchKey);
-      if (batch[cut].inRange) prefetchEntry(tally.slotOfName, batch[cut].key);
+  // The stages from the dates on, for the records of batch[0] to batch[n - 1].
+  auto countBatch = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      dateRecord(batch[i], range, scratchKey);
+      if (batch[i].inRange) prefetchEntry(tally.slotOfName, batch[i].key);
     }
-    for (int i = 0; i < cut; ++i)
+    for (int i = 0; i < n; ++i)
       if (batch[i].inRange) prefetchSlotKey(tally.slotOfName, batch[i].key);
-    for (int i = 0; i < cut; ++i) {
+    for (int i = 0; i < n; ++i) {
       DatedRecord& d = batch[i];
       if (!d.inRange) continue;
       d.slot = userSlot(tally, d.record.userName, d.key);
       __builtin_prefetch(&tally.fileCounts[d.slot], 1);
       __builtin_prefetch(&tally.byteCounts[d.slot], 1);
     }
-    for (int i = 0; i < cut; ++i) counter.count(batch[i]);
+    for (int i = 0; i < n; ++i) counter.count(batch[i]);
+  };
+  for (;;) {
+    int cut = 0;
+    while (cut < kBatch && cutRecord(in, batch[cut].record)) ++cut;
+    countBatch(cut);
     if (cut == kBatch) continue;
     keepProgressCopy(display);
     if (atEnd(files, kInputHandle)) return;
     report.currentRecord = report.records + 1;
     readRecord(files, exact);
-    DatedRecord& d = batch[0];
-    d.record = viewOf(exact);
-    dateRecord(d, range, scratchKey);
-    if (d.inRange) d.slot = userSlot(tally, d.record.userName, d.key);
-    counter.count(d);
+    batch[0].record = viewOf(exact);
+    countBatch(1);
   }
 }
 
