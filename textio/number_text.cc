@@ -98,6 +98,27 @@ Text formatNumber(float value, LeadingDigits (*digitsOf)(float)) {
   return out + '.' + Text(static_cast<size_t>(-p), '0') + digits;
 }
 
+// A whole number of eight digits or more, as its number text has it: seven significant
+// digits (the eighth alone rounds the seventh up), no trailing zeros, an exponent of two.
+void appendLargeWhole(Text& line, std::uint64_t n) {
+  char all[20];
+  char* first = all + sizeof all;
+  for (; n; n /= 10) *--first = static_cast<char>('0' + n % 10);
+  int power = static_cast<int>(all + sizeof all - first) - 1;
+  std::uint32_t d = 0;
+  for (int i = 0; i < 7; ++i) d = d * 10 + static_cast<std::uint32_t>(first[i] - '0');
+  if (first[7] >= '5' && ++d == 10000000) d = 1000000, ++power;
+  while (d % 10 == 0) d /= 10;
+  char digits[7];
+  char* lead = digits + sizeof digits;
+  for (; d; d /= 10) *--lead = static_cast<char>('0' + d % 10);
+  line += *lead;
+  if (lead + 1 < digits + sizeof digits)
+    line.append(1, '.').append(lead + 1, static_cast<size_t>(digits + sizeof digits - lead - 1));
+  line += power < 10 ? "E+0" : "E+";
+  appendDigits(line, static_cast<std::uint64_t>(power));
+}
+
 }  // namespace
 
 Text numberText(float value) {
@@ -122,6 +143,18 @@ Text numberText(std::int64_t value) {
       value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   appendDigits(out, magnitude);
   return out;
+}
+
+void appendWorkItemText(Text& out, float value) {
+  if (value >= 0 && value < 10000000.0f &&
+      static_cast<float>(static_cast<std::uint32_t>(value)) == value) {
+    appendDigits(out, static_cast<std::uint32_t>(value));
+  } else if (value >= 10000000.0f && value < 9223372036854775808.0f &&
+             static_cast<float>(static_cast<std::uint64_t>(value)) == value) {
+    appendLargeWhole(out, static_cast<std::uint64_t>(value));
+  } else {
+    out += workItemText(value);
+  }
 }
 
 Text workItemText(float value) {

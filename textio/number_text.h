@@ -30,6 +30,9 @@ inline Text printedNumber(std::int64_t value) {
 
 // A number item of a work-file line: the number text without its sign position's blank.
 Text workItemText(float value);
+// The same appended to out, a whole number written straight in, without a text of its own
+// (the work file's lines; workItemText is its plain twin).
+void appendWorkItemText(Text& out, float value);
 
 // The nearest whole number, halves to the even neighbour (2.5 gives 2, -2.5 gives -2).
 std::int64_t wholeNumber(float value);
