@@ -12,7 +12,7 @@ namespace {
 const Text kRecordLabel = "RECORD: ", kNameLabel = " NAME : ", kFileLabel = " FILE : ",
            kBytesLabel = "BYTES : ", kDateLabel = " DATE : ";
 
-constexpr size_t kNameCells = 20, kFileCells = 12;  // the widths of rows 11 and 12
+constexpr size_t kNameCells = ProgressDisplay::kNameCells, kFileCells = ProgressDisplay::kFileCells;
 
 // The first bytes of a text, blank-padded to the cell's width: the fixed-width cells of rows
 // 11 and 12. (The text joined with blanks and cut to the width, without the join's limit.)

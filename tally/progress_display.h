@@ -43,8 +43,9 @@ struct ProgressDisplay {
   // keepProgressCopy copies what its rows show of them into the display's own cells.
   std::string_view latestName, latestFile, latestDate;
   bool latestCopied = true;
-  std::array<char, 20> nameCopy{};  // the cells of rows 11 and 12 are this wide
-  std::array<char, 12> fileCopy{};
+  static constexpr size_t kNameCells = 20, kFileCells = 12;  // the widths of rows 11 and 12
+  std::array<char, kNameCells> nameCopy{};
+  std::array<char, kFileCells> fileCopy{};
   std::array<char, kDateLengths> dateCopy{};
   float latestOrdinal = 0;
   size_t latestOrdinalLength = 0;  // 0: not worked out yet

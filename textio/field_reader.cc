@@ -151,7 +151,7 @@ void readUnquoted(ReadBuffer& in, Text& t) {
 }  // namespace
 
 void readTextField(FileTable& files, int handle, Text& field) {
-  ReadBuffer& in = readHandle(files, handle).input;
+  ReadBuffer& in = readBuffer(files, handle);
   field.clear();
   skipBlanks(in);
   int c = peekByte(in);
@@ -171,7 +171,7 @@ Text readTextField(FileTable& files, int handle) {
 }
 
 float readNumberField(FileTable& files, int handle) {
-  ReadBuffer& in = readHandle(files, handle).input;
+  ReadBuffer& in = readBuffer(files, handle);
   skipBlanks(in);
   if (peekByte(in) < 0) raiseReadError(62, in);
   Text t;
