@@ -6,16 +6,21 @@
 namespace quill {
 
 void writeWorkFileLines(FileTable& files, const UserTally& t) {
-  Text line;  // one line at a time, its storage kept from line to line
+  // The lines are gathered and written some thousands at a time, into storage kept throughout.
+  constexpr size_t kGather = 32768;
+  Text lines;
   for (size_t slot = 0; slot < t.slotCount(); ++slot) {
-    line.assign(1, '"');
-    line += t.names[slot];
-    line += "\",";
-    appendWorkItemText(line, t.fileCounts[slot]);
-    line += ',';
-    appendWorkItemText(line, t.byteCounts[slot]);
-    line += "\r\n";
-    writeBytes(files, kWorkHandle, line.data(), line.size());
+    lines += '"';
+    lines += t.names[slot];
+    lines += "\",";
+    appendWorkItemText(lines, t.fileCounts[slot]);
+    lines += ',';
+    appendWorkItemText(lines, t.byteCounts[slot]);
+    lines += "\r\n";
+    if (lines.size() >= kGather || slot + 1 == t.slotCount()) {
+      writeBytes(files, kWorkHandle, lines.data(), lines.size());
+      lines.clear();
+    }
   }
 }
 

@@ -83,12 +83,13 @@ void scanRecords(FileTable& files, Console& console, ProgressDisplay& display,
   Text scratchKey;
   RecordCounter counter{console, display, tally, report, consoleVisible(console)};
   ReadBuffer& in = readBuffer(files, kInputHandle);
-  // The stages from the dates on, for the records of batch[0] to batch[n - 1].
+  // A record just cut or read: its date, and for one in range the fetch of its index entry.
+  auto dateAndAsk = [&](DatedRecord& d) {
+    dateRecord(d, range, scratchKey);
+    if (d.inRange) prefetchEntry(tally.slotOfName, d.key);
+  };
+  // The stages after the dates, for the records of batch[0] to batch[n - 1].
   auto countBatch = [&](int n) {
-    for (int i = 0; i < n; ++i) {
-      dateRecord(batch[i], range, scratchKey);
-      if (batch[i].inRange) prefetchEntry(tally.slotOfName, batch[i].key);
-    }
     for (int i = 0; i < n; ++i)
       if (batch[i].inRange) prefetchSlotKey(tally.slotOfName, batch[i].key);
     for (int i = 0; i < n; ++i) {
@@ -102,7 +103,7 @@ void scanRecords(FileTable& files, Console& console, ProgressDisplay& display,
   };
   for (;;) {
     int cut = 0;
-    while (cut < kBatch && cutRecord(in, batch[cut].record)) ++cut;
+    while (cut < kBatch && cutRecord(in, batch[cut].record)) dateAndAsk(batch[cut++]);
     countBatch(cut);
     if (cut == kBatch) continue;
     keepProgressCopy(display);
@@ -110,6 +111,7 @@ void scanRecords(FileTable& files, Console& console, ProgressDisplay& display,
     report.currentRecord = report.records + 1;
     readRecord(files, exact);
     batch[0].record = viewOf(exact);
+    dateAndAsk(batch[0]);
     countBatch(1);
   }
 }

@@ -61,7 +61,8 @@ void rankUsers(UserTally& tally, const Text& listByLetter) {
   // Position i takes the user of slot ranked[i].slot. The slots are read in that order, each
   // asked for a few positions ahead: on a board of many callers they come from far memory.
   constexpr size_t kAhead = 8;
-  std::vector<Text> names(count);
+  std::vector<Text> names;
+  names.reserve(count);
   std::vector<float> files(count), sums(count);
   for (size_t i = 0; i < count; ++i) {
     if (i + kAhead < count) {
@@ -71,7 +72,7 @@ void rankUsers(UserTally& tally, const Text& listByLetter) {
       __builtin_prefetch(&tally.byteCounts[later]);
     }
     const size_t slot = ranked[i].slot;
-    names[i] = std::move(tally.names[slot]);
+    names.push_back(std::move(tally.names[slot]));
     files[i] = tally.fileCounts[slot];
     sums[i] = tally.byteCounts[slot];
   }

@@ -46,13 +46,13 @@ LeadingDigits leadingDigits(float magnitude) {
 }
 
 void appendDigits(Text& out, std::uint64_t n) {
-  char rev[24];
-  int count = 0;
+  char buf[20];
+  char* first = buf + sizeof buf;
   do {
-    rev[count++] = static_cast<char>('0' + n % 10);
+    *--first = static_cast<char>('0' + n % 10);
     n /= 10;
   } while (n);
-  while (count) out += rev[--count];
+  out.append(first, static_cast<size_t>(buf + sizeof buf - first));
 }
 
 // The number text of any single from its leading digits, however they are found.
