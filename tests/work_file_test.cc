@@ -59,6 +59,7 @@ TEST(WorkFileTest, LinesAgreeWithPutRecord) {
     add(i % 2 ? "" : "NAME " + std::to_string(i), static_cast<float>(random() % 20000000),
         i % 3 ? whole : any);
   }
+  for (int i = 0; i < 5; ++i) add(Text(i % 2 ? 32767 : 20000, 'L'), 3, 1e9f);  // longest names
   test::ScratchDir dir;
   FileTable files;
   openFile(files, dir.file("FAST"), kWorkHandle, FileMode::Write);

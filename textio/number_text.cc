@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace quill {
 
@@ -98,25 +99,64 @@ Text formatNumber(float value, LeadingDigits (*digitsOf)(float)) {
   return out + '.' + Text(static_cast<size_t>(-p), '0') + digits;
 }
 
-// A whole number of eight digits or more, as its number text has it: seven significant
-// digits (the eighth alone rounds the seventh up), no trailing zeros, an exponent of two.
-void appendLargeWhole(Text& line, std::uint64_t n) {
-  char all[20];
-  char* first = all + sizeof all;
-  for (; n; n /= 10) *--first = static_cast<char>('0' + n % 10);
-  int power = static_cast<int>(all + sizeof all - first) - 1;
-  std::uint32_t d = 0;
-  for (int i = 0; i < 7; ++i) d = d * 10 + static_cast<std::uint32_t>(first[i] - '0');
-  if (first[7] >= '5' && ++d == 10000000) d = 1000000, ++power;
+constexpr std::uint64_t kTens[] = {1,
+                                   10,
+                                   100,
+                                   1000,
+                                   10000,
+                                   100000,
+                                   1000000,
+                                   10000000,
+                                   100000000,
+                                   1000000000,
+                                   10000000000,
+                                   100000000000,
+                                   1000000000000,
+                                   10000000000000,
+                                   100000000000000,
+                                   1000000000000000,
+                                   10000000000000000,
+                                   100000000000000000,
+                                   1000000000000000000,
+                                   10000000000000000000u};
+
+// The digits of n written at out; the end of what was written.
+char* putDigits(char* out, std::uint64_t n) {
+  int count = 1;
+  while (count < 20 && n >= kTens[count]) ++count;
+  char* end = out + count;
+  for (char* p = end; p != out; n /= 10) *--p = static_cast<char>('0' + n % 10);
+  return end;
+}
+
+// A whole number of eight digits or more, below 2^63, as its number text has it: seven
+// significant digits (the eighth alone rounds the seventh up), no trailing zeros, an exponent
+// of two.
+char* putLargeWhole(char* out, std::uint64_t n) {
+  int power = 7;
+  while (power < 18 && n >= kTens[power + 1]) ++power;
+  const std::uint64_t eight = n / kTens[power - 7];  // the first eight digits
+  std::uint32_t d = static_cast<std::uint32_t>(eight / 10);
+  if (eight % 10 >= 5 && ++d == 10000000) d = 1000000, ++power;
   while (d % 10 == 0) d /= 10;
   char digits[7];
   char* lead = digits + sizeof digits;
   for (; d; d /= 10) *--lead = static_cast<char>('0' + d % 10);
-  line += *lead;
-  if (lead + 1 < digits + sizeof digits)
-    line.append(1, '.').append(lead + 1, static_cast<size_t>(digits + sizeof digits - lead - 1));
-  line += power < 10 ? "E+0" : "E+";
-  appendDigits(line, static_cast<std::uint64_t>(power));
+  *out++ = *lead;
+  if (++lead < digits + sizeof digits) {
+    *out++ = '.';
+    while (lead < digits + sizeof digits) *out++ = *lead++;
+  }
+  std::memcpy(out, "E+0", 3);
+  out += power < 10 ? 3 : 2;
+  return putDigits(out, static_cast<std::uint64_t>(power));
+}
+
+// Any other number item, by its number text.
+[[gnu::noinline]] char* putOtherItem(char* out, float value) {
+  const Text text = workItemText(value);
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
 }
 
 }  // namespace
@@ -145,16 +185,14 @@ Text numberText(std::int64_t value) {
   return out;
 }
 
-void appendWorkItemText(Text& out, float value) {
+char* putWorkItemText(char* out, float value) {
   if (value >= 0 && value < 10000000.0f &&
-      static_cast<float>(static_cast<std::uint32_t>(value)) == value) {
-    appendDigits(out, static_cast<std::uint32_t>(value));
-  } else if (value >= 10000000.0f && value < 9223372036854775808.0f &&
-             static_cast<float>(static_cast<std::uint64_t>(value)) == value) {
-    appendLargeWhole(out, static_cast<std::uint64_t>(value));
-  } else {
-    out += workItemText(value);
-  }
+      static_cast<float>(static_cast<std::uint32_t>(value)) == value)
+    return putDigits(out, static_cast<std::uint32_t>(value));
+  if (value >= 10000000.0f && value < 9223372036854775808.0f &&
+      static_cast<float>(static_cast<std::uint64_t>(value)) == value)
+    return putLargeWhole(out, static_cast<std::uint64_t>(value));
+  return putOtherItem(out, value);
 }
 
 Text workItemText(float value) {

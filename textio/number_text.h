@@ -30,9 +30,11 @@ inline Text printedNumber(std::int64_t value) {
 
 // A number item of a work-file line: the number text without its sign position's blank.
 Text workItemText(float value);
-// The same appended to out, a whole number written straight in, without a text of its own
-// (the work file's lines; workItemText is its plain twin).
-void appendWorkItemText(Text& out, float value);
+// The same written at out, which has room for kWorkItemRoom bytes, a whole number straight in,
+// without a text of its own (the work file's lines; workItemText is its plain twin). Gives the
+// end of what was written.
+constexpr size_t kWorkItemRoom = 16;
+char* putWorkItemText(char* out, float value);
 
 // The nearest whole number, halves to the even neighbour (2.5 gives 2, -2.5 gives -2).
 std::int64_t wholeNumber(float value);
