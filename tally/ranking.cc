@@ -25,16 +25,19 @@ struct Ranked {
 
 // Descending keys, equal keys in the order they come (here: by slot). A stable radix sort a
 // byte at a time from the lowest, passing over the bytes that all keys share: on a board of
-// many callers it is several times quicker than a comparison sort.
+// many callers it is several times quicker than a comparison sort. The counts of every byte
+// come from one sweep.
 void sortDescending(std::vector<Ranked>& ranked) {
+  std::vector<size_t> counts(8 * 256);
+  for (const Ranked& r : ranked)
+    for (int b = 0; b < 8; ++b) ++counts[b * 256 + (255 - (r.key >> (8 * b) & 0xFF))];
   std::vector<Ranked> other(ranked.size());
-  for (int shift = 0; shift < 64; shift += 8) {
-    size_t counts[256] = {};
-    for (const Ranked& r : ranked) ++counts[255 - (r.key >> shift & 0xFF)];
-    if (counts[255 - (ranked[0].key >> shift & 0xFF)] == ranked.size()) continue;
+  for (int b = 0; b < 8; ++b) {
+    size_t* c = &counts[static_cast<size_t>(b) * 256];
+    if (c[255 - (ranked[0].key >> (8 * b) & 0xFF)] == ranked.size()) continue;
     size_t start = 0;
-    for (size_t& c : counts) start += std::exchange(c, start);
-    for (const Ranked& r : ranked) other[counts[255 - (r.key >> shift & 0xFF)]++] = r;
+    for (int i = 0; i < 256; ++i) start += std::exchange(c[i], start);
+    for (const Ranked& r : ranked) other[c[255 - (r.key >> (8 * b) & 0xFF)]++] = r;
     ranked.swap(other);
   }
 }
@@ -60,7 +63,7 @@ void rankUsers(UserTally& tally, const Text& listByLetter) {
 
   // Position i takes the user of slot ranked[i].slot. The slots are read in that order, each
   // asked for a few positions ahead: on a board of many callers they come from far memory.
-  constexpr size_t kAhead = 8;
+  constexpr size_t kAhead = 32;
   std::vector<Text> names;
   names.reserve(count);
   std::vector<float> files(count), sums(count);
