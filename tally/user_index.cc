@@ -7,7 +7,8 @@ namespace quill {
 namespace {
 
 constexpr std::size_t kFirstCapacity = 1 << 12;
-constexpr std::size_t kGrowth = 4;  // large steps: few rehashes on a board of many callers
+constexpr std::size_t kGrowth = 2;  // no larger than it must be: a board of many callers
+                                    // spends more on fresh pages than on rehashing
 
 // Moves every entry into a table of the new capacity, by the hashes they keep.
 void rehash(UserIndex& index, std::size_t capacity) {
@@ -35,7 +36,7 @@ std::size_t findOrAddSlot(UserIndex& index, const std::vector<Text>& names, std:
   while (index.entries[at].slot != 0) at = (at + 1) & mask;
   index.entries[at] = {key.hash, static_cast<std::uint32_t>(names.size() + 1)};
   index.keys.push_back({key.head, key.tail, static_cast<std::uint32_t>(name.size())});
-  if (++index.used * 2 > index.entries.size()) rehash(index, index.entries.size() * kGrowth);
+  if (++index.used * 4 > index.entries.size() * 3) rehash(index, index.entries.size() * kGrowth);
   return names.size();
 }
 

@@ -22,8 +22,8 @@ struct UserIndex {
     std::uint64_t head = 0, tail = 0;
     std::uint32_t length = 0;
   };
-  std::vector<Entry> entries;  // a power of two of them, at most half in use: small, so that
-                               // most lookups find theirs in a near cache
+  std::vector<Entry> entries;  // a power of two of them, at most three quarters in use: small,
+                               // as each page of it costs a fault and each line a miss
   std::vector<SlotKey> keys;   // by slot
   std::size_t used = 0;
 };

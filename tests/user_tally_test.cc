@@ -146,7 +146,7 @@ TEST(UserTallyTest, IndexGivesTheSlotsOfAMap) {
     if (added) names.push_back(name);
   }
   const std::size_t capacity = index.entries.size();
-  EXPECT_GT(capacity, 2 * names.size() - 1);
+  EXPECT_GE(capacity * 3, names.size() * 4);  // at most three quarters in use
   clearIndex(index);
   EXPECT_EQ(index.entries.size(), capacity);
   std::vector<Text> none;
