@@ -69,8 +69,8 @@ struct RecordCounter {
 
 // The record loop: every record of the log, and for those in range the display and the tally.
 // Records of the common shape are cut as views of the read buffer, a batch at a time. On a
-// board of many callers the user index and the counts are larger than the caches: the batch's
-// index entries are asked for once it is cut, then the slot keys they hold, then its slots
+// board of many callers the user index and the counts are larger than the caches: each
+// record's index entry is asked for as it is cut, then the batch's slot keys, then its slots
 // are found (in log order, so new users get theirs in order) and its counts asked for, and
 // only then is it counted, so that the fetches from memory overlap. Any other record is read
 // field by field; only then can the buffer move, so the display copies the latest record out

@@ -46,14 +46,39 @@ LeadingDigits leadingDigits(float magnitude) {
   return out;
 }
 
+constexpr std::uint64_t kTens[] = {1,
+                                   10,
+                                   100,
+                                   1000,
+                                   10000,
+                                   100000,
+                                   1000000,
+                                   10000000,
+                                   100000000,
+                                   1000000000,
+                                   10000000000,
+                                   100000000000,
+                                   1000000000000,
+                                   10000000000000,
+                                   100000000000000,
+                                   1000000000000000,
+                                   10000000000000000,
+                                   100000000000000000,
+                                   1000000000000000000,
+                                   10000000000000000000u};
+
+// The digits of n written at out; the end of what was written.
+char* putDigits(char* out, std::uint64_t n) {
+  int count = 1;
+  while (count < 20 && n >= kTens[count]) ++count;
+  char* end = out + count;
+  for (char* p = end; p != out; n /= 10) *--p = static_cast<char>('0' + n % 10);
+  return end;
+}
+
 void appendDigits(Text& out, std::uint64_t n) {
   char buf[20];
-  char* first = buf + sizeof buf;
-  do {
-    *--first = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n);
-  out.append(first, static_cast<size_t>(buf + sizeof buf - first));
+  out.append(buf, static_cast<size_t>(putDigits(buf, n) - buf));
 }
 
 // The number text of any single from its leading digits, however they are found.
@@ -97,36 +122,6 @@ Text formatNumber(float value, LeadingDigits (*digitsOf)(float)) {
     return out + digits.substr(0, static_cast<size_t>(p)) + '.' +
            digits.substr(static_cast<size_t>(p));
   return out + '.' + Text(static_cast<size_t>(-p), '0') + digits;
-}
-
-constexpr std::uint64_t kTens[] = {1,
-                                   10,
-                                   100,
-                                   1000,
-                                   10000,
-                                   100000,
-                                   1000000,
-                                   10000000,
-                                   100000000,
-                                   1000000000,
-                                   10000000000,
-                                   100000000000,
-                                   1000000000000,
-                                   10000000000000,
-                                   100000000000000,
-                                   1000000000000000,
-                                   10000000000000000,
-                                   100000000000000000,
-                                   1000000000000000000,
-                                   10000000000000000000u};
-
-// The digits of n written at out; the end of what was written.
-char* putDigits(char* out, std::uint64_t n) {
-  int count = 1;
-  while (count < 20 && n >= kTens[count]) ++count;
-  char* end = out + count;
-  for (char* p = end; p != out; n /= 10) *--p = static_cast<char>('0' + n % 10);
-  return end;
 }
 
 // A whole number of eight digits or more, below 2^63, as its number text has it: seven
