@@ -68,26 +68,9 @@ void showRecord(Console& console, int column, float ordinal, const RecordView& r
 }  // namespace
 
 size_t printedLength(float value) {
-  if (value > 0 && value < 10000000.0f &&
-      static_cast<float>(static_cast<std::uint32_t>(value)) == value) {
-    // The digits of n: from its highest bit, corrected by one power of ten.
-    static constexpr std::uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
-                                                100000, 1000000, 10000000, 100000000, 1000000000};
-    const auto n = static_cast<std::uint32_t>(value);
-    const auto guess = static_cast<size_t>((32 - __builtin_clz(n)) * 1233 >> 12);
-    const size_t digits = guess + (n >= kPowers[guess] ? 1 : 0);
-    return digits + 2;  // sign position and trailing blank
-  }
-  if (value >= 10000000.0f && value < 100000000.0f &&
-      static_cast<float>(static_cast<std::uint32_t>(value)) == value) {
-    // Eight digits print as seven significant ones (the eighth rounds the seventh up at 5 or
-    // more) without trailing zeros, in the E form: " d.ddddddE+07 ".
-    const auto n = static_cast<std::uint32_t>(value);
-    std::uint32_t d = n / 10 + (n % 10 >= 5 ? 1 : 0);
-    size_t digits = 7;
-    for (; d % 10 == 0; d /= 10) --digits;  // 10,000,000 after rounding up is 1E+08
-    return 1 + digits + (digits > 1 ? 1 : 0) + 4 + 1;
-  }
+  // A positive value: its work-file item, which is its number text without the sign
+  // position, and the sign position and blank around it.
+  if (value > 0) return workItemLength(value) + 2;
   return numberText(value).size() + 1;
 }
 

@@ -25,11 +25,8 @@ void rehash(UserIndex& index, std::size_t capacity) {
 
 }  // namespace
 
-std::size_t findOrAddSlot(UserIndex& index, const std::vector<Text>& names, std::string_view name,
-                          const UserKey& key, bool& added) {
-  std::size_t slot = 0;
-  added = !findSlot(index, names, name, key, slot);
-  if (!added) return slot;
+std::size_t addSlot(UserIndex& index, const std::vector<Text>& names, std::string_view name,
+                    const UserKey& key) {
   if (index.entries.empty()) index.entries.assign(kFirstCapacity, {});
   const std::size_t mask = index.entries.size() - 1;
   std::size_t at = key.hash & mask;

@@ -16,14 +16,11 @@ void startTally(UserTally& tally) {
 }
 
 std::size_t newUserSlot(UserTally& tally, std::string_view userName, const UserKey& key) {
-  bool added = false;
-  const std::size_t slot = findOrAddSlot(tally.slotOfName, tally.names, userName, key, added);
-  if (added) {
-    tally.names.emplace_back(userName);
-    tally.fileCounts.push_back(0);
-    tally.byteCounts.push_back(0);
-    tally.userCount = tally.userCount + 1.0f;
-  }
+  const std::size_t slot = addSlot(tally.slotOfName, tally.names, userName, key);
+  tally.names.emplace_back(userName);
+  tally.fileCounts.push_back(0);
+  tally.byteCounts.push_back(0);
+  tally.userCount = tally.userCount + 1.0f;
   return slot;
 }
 

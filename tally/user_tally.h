@@ -31,9 +31,10 @@ struct UserTally {
 
 // Zeroes the counters for a new pass; the dates stay.
 void startTally(UserTally& tally);
-// The slot of a user (the name's userKey with it), a new one with nothing counted for a new
-// name.
+// A new slot, with nothing counted, for a user the tally does not have (the name's userKey
+// with it).
 std::size_t newUserSlot(UserTally& tally, std::string_view userName, const UserKey& key);
+// The slot of a user, a new one for a new name.
 inline std::size_t userSlot(UserTally& tally, std::string_view userName, const UserKey& key) {
   std::size_t slot = 0;
   if (findSlot(tally.slotOfName, tally.names, userName, key, slot)) return slot;

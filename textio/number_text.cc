@@ -32,48 +32,23 @@ LeadingDigits exactLeadingDigits(float magnitude) {
   return out;
 }
 
+// The digits of n written at out; the end of what was written.
+char* putDigits(char* out, std::uint64_t n) {
+  char* end = out + decimalDigits(n);
+  for (char* p = end; p != out; n /= 10) *--p = static_cast<char>('0' + n % 10);
+  return end;
+}
+
 // The same, with whole values (nearly every count and size) skipping the slow conversion.
 LeadingDigits leadingDigits(float magnitude) {
   if (!(magnitude < 18446744073709551616.0f && magnitude == std::floor(magnitude)))
     return exactLeadingDigits(magnitude);
   LeadingDigits out{};
-  char rev[24];
-  int count = 0;
-  for (std::uint64_t n = static_cast<std::uint64_t>(magnitude); n; n /= 10)
-    rev[count++] = static_cast<char>('0' + n % 10);
-  for (int i = 0; i < 8; ++i) out.digits[i] = i < count ? rev[count - 1 - i] : '0';
-  out.firstPower = count - 1;
+  char all[20];
+  const auto count = putDigits(all, static_cast<std::uint64_t>(magnitude)) - all;
+  for (int i = 0; i < 8; ++i) out.digits[i] = i < count ? all[i] : '0';
+  out.firstPower = static_cast<int>(count) - 1;
   return out;
-}
-
-constexpr std::uint64_t kTens[] = {1,
-                                   10,
-                                   100,
-                                   1000,
-                                   10000,
-                                   100000,
-                                   1000000,
-                                   10000000,
-                                   100000000,
-                                   1000000000,
-                                   10000000000,
-                                   100000000000,
-                                   1000000000000,
-                                   10000000000000,
-                                   100000000000000,
-                                   1000000000000000,
-                                   10000000000000000,
-                                   100000000000000000,
-                                   1000000000000000000,
-                                   10000000000000000000u};
-
-// The digits of n written at out; the end of what was written.
-char* putDigits(char* out, std::uint64_t n) {
-  int count = 1;
-  while (count < 20 && n >= kTens[count]) ++count;
-  char* end = out + count;
-  for (char* p = end; p != out; n /= 10) *--p = static_cast<char>('0' + n % 10);
-  return end;
 }
 
 void appendDigits(Text& out, std::uint64_t n) {
@@ -125,26 +100,42 @@ Text formatNumber(float value, LeadingDigits (*digitsOf)(float)) {
 }
 
 // A whole number of eight digits or more, below 2^63, as its number text has it: seven
-// significant digits (the eighth alone rounds the seventh up), no trailing zeros, an exponent
-// of two.
-char* putLargeWhole(char* out, std::uint64_t n) {
-  int power = 7;
-  while (power < 18 && n >= kTens[power + 1]) ++power;
-  const std::uint64_t eight = n / kTens[power - 7];  // the first eight digits
+// significant digits at most (the eighth alone rounds the seventh up), without trailing
+// zeros, and the power of ten of the first (which gets an exponent of two digits).
+std::uint32_t largeWholeDigits(std::uint64_t n, int& power) {
+  power = decimalDigits(n) - 1;
+  // The first eight digits; most such counts have eight, and need no division.
+  const std::uint64_t eight = power == 7 ? n : n / kPowersOfTen[power - 7];
   std::uint32_t d = static_cast<std::uint32_t>(eight / 10);
   if (eight % 10 >= 5 && ++d == 10000000) d = 1000000, ++power;
   while (d % 10 == 0) d /= 10;
+  return d;
+}
+
+// Its number item: d.ddddddE+pp.
+char* putLargeWhole(char* out, std::uint64_t n) {
+  int power;
   char digits[7];
-  char* lead = digits + sizeof digits;
-  for (; d; d /= 10) *--lead = static_cast<char>('0' + d % 10);
-  *out++ = *lead;
-  if (++lead < digits + sizeof digits) {
+  const auto count = putDigits(digits, largeWholeDigits(n, power)) - digits;
+  *out++ = digits[0];
+  if (count > 1) {
     *out++ = '.';
-    while (lead < digits + sizeof digits) *out++ = *lead++;
+    std::memcpy(out, digits + 1, static_cast<size_t>(count - 1));
+    out += count - 1;
   }
   std::memcpy(out, "E+0", 3);
   out += power < 10 ? 3 : 2;
   return putDigits(out, static_cast<std::uint64_t>(power));
+}
+
+// The two kinds of whole number whose item is written straight in.
+bool smallWhole(float value) {
+  return value >= 0 && value < 10000000.0f &&
+         static_cast<float>(static_cast<std::uint32_t>(value)) == value;
+}
+bool largeWhole(float value) {
+  return value >= 10000000.0f && value < 9223372036854775808.0f &&
+         static_cast<float>(static_cast<std::uint64_t>(value)) == value;
 }
 
 // Any other number item, by its number text.
@@ -161,11 +152,9 @@ Text numberText(float value) {
   if (magnitude < 10000000.0f && magnitude == std::floor(magnitude) && value != 0.0f) {
     // A whole number of at most seven digits is its digits: the common case of every count.
     char buf[9];
-    char* p = buf + sizeof buf;
-    for (std::uint32_t n = static_cast<std::uint32_t>(magnitude); n; n /= 10)
-      *--p = static_cast<char>('0' + n % 10);
-    *--p = value < 0 ? '-' : ' ';
-    return Text(p, static_cast<size_t>(buf + sizeof buf - p));
+    buf[0] = value < 0 ? '-' : ' ';
+    const char* end = putDigits(buf + 1, static_cast<std::uint32_t>(magnitude));
+    return Text(buf, static_cast<size_t>(end - buf));
   }
   return formatNumber(value, leadingDigits);
 }
@@ -181,13 +170,20 @@ Text numberText(std::int64_t value) {
 }
 
 char* putWorkItemText(char* out, float value) {
-  if (value >= 0 && value < 10000000.0f &&
-      static_cast<float>(static_cast<std::uint32_t>(value)) == value)
-    return putDigits(out, static_cast<std::uint32_t>(value));
-  if (value >= 10000000.0f && value < 9223372036854775808.0f &&
-      static_cast<float>(static_cast<std::uint64_t>(value)) == value)
-    return putLargeWhole(out, static_cast<std::uint64_t>(value));
+  if (smallWhole(value)) return putDigits(out, static_cast<std::uint32_t>(value));
+  if (largeWhole(value)) return putLargeWhole(out, static_cast<std::uint64_t>(value));
   return putOtherItem(out, value);
+}
+
+size_t workItemLength(float value) {
+  if (smallWhole(value))
+    return static_cast<size_t>(decimalDigits(static_cast<std::uint32_t>(value)));
+  if (largeWhole(value)) {
+    int power;
+    const int count = decimalDigits(largeWholeDigits(static_cast<std::uint64_t>(value), power));
+    return static_cast<size_t>(count > 1 ? count + 1 : 1) + 4;  // d.dddddd and E+pp
+  }
+  return workItemText(value).size();
 }
 
 Text workItemText(float value) {

@@ -7,6 +7,36 @@
 
 namespace quill {
 
+// 10 to the power of i, for i from 0 to 19.
+inline constexpr std::uint64_t kPowersOfTen[] = {1,
+                                                 10,
+                                                 100,
+                                                 1000,
+                                                 10000,
+                                                 100000,
+                                                 1000000,
+                                                 10000000,
+                                                 100000000,
+                                                 1000000000,
+                                                 10000000000,
+                                                 100000000000,
+                                                 1000000000000,
+                                                 10000000000000,
+                                                 100000000000000,
+                                                 1000000000000000,
+                                                 10000000000000000,
+                                                 100000000000000000,
+                                                 1000000000000000000,
+                                                 10000000000000000000u};
+
+// How many decimal digits n has (one for 0): from its highest bit, corrected by one power of
+// ten. (Setting the lowest bit moves no number across a power of ten.)
+inline int decimalDigits(std::uint64_t n) {
+  n |= 1;
+  const int guess = (64 - __builtin_clzll(n)) * 1233 >> 12;
+  return guess + (n >= kPowersOfTen[guess] ? 1 : 0);
+}
+
 // Sign position (blank or "-") and at most seven significant digits, exponent form beyond.
 Text numberText(float value);
 // The same by the general path alone, without the shortcut for whole numbers: the plain twin
@@ -35,6 +65,8 @@ Text workItemText(float value);
 // end of what was written.
 constexpr size_t kWorkItemRoom = 16;
 char* putWorkItemText(char* out, float value);
+// Its length, without writing it.
+size_t workItemLength(float value);
 
 // The nearest whole number, halves to the even neighbour (2.5 gives 2, -2.5 gives -2).
 std::int64_t wholeNumber(float value);
