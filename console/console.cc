@@ -93,7 +93,7 @@ void writeKeptDisplay(Console& console) {
   --console.holding;
 }
 
-void displayUpdated(Console& console) {
+void updateKeptDisplay(Console& console) {
   switch (console.kind) {
     case ConsoleKind::Terminal:
       paintIfDue(console);

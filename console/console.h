@@ -74,8 +74,13 @@ inline bool consoleVisible(const Console& console) { return console.kind != Cons
 void keepDisplay(Console& console, KeptDisplay display);
 // One more record in the kept display: written at once on a redirected stream (which keeps
 // every record), about ten times a second on a terminal without cursor control, and with the
-// next frame on a terminal; the cell model leaves it to writeKeptDisplay.
-void displayUpdated(Console& console);
+// next frame on a terminal; the cell model leaves it to writeKeptDisplay. Inline, as a pass
+// calls it for every record: on a terminal there is nothing to do until a frame is due.
+void updateKeptDisplay(Console& console);  // its work, when there may be some
+inline void displayUpdated(Console& console) {
+  if (console.kind == ConsoleKind::Terminal && !framePending) return;
+  updateKeptDisplay(console);
+}
 // Has the kept display written now: before a wait, at the end of a pass, before a failure's
 // help screen.
 void writeKeptDisplay(Console& console);

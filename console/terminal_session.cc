@@ -17,12 +17,13 @@
 
 namespace quill {
 
+// The only state outside the session: what the signal handlers set or reach. The frame timer's
+// flag is read inline by every update of the kept display.
+volatile sig_atomic_t framePending = 0;
+
 namespace {
 
-// The only state outside the session: what the signal handlers set or reach.
-
 // Set by the handlers, acted on by the painter at its next frame.
-volatile sig_atomic_t framePending = 0;
 volatile sig_atomic_t windowChanged = 0;
 volatile sig_atomic_t resumed = 0;
 volatile sig_atomic_t carryDelivered = 0;  // the suspend handler wrote the painter's carry

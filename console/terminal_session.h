@@ -9,6 +9,9 @@ namespace quill {
 
 struct Console;
 
+// Set by the frame timer's handler when a frame is due; cleared as the frame is painted.
+extern volatile sig_atomic_t framePending;
+
 // What a terminal session holds between its start and its end.
 struct TerminalSession {
   bool active = false;

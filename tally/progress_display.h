@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "tally/transfer_record.h"
+#include "textio/number_text.h"
 
 namespace quill {
 
@@ -60,6 +61,29 @@ void startProgress(ProgressDisplay& display, Console& console);
 // ordinals of successive records are whole numbers that grow.
 void showProgressLater(ProgressDisplay& display, Console& console, float ordinal,
                        const RecordView& record);
+// The same for the usual record, inline, as the scan shows every record in range: one whose
+// ordinal is one above the last below ten million and whose date is as long as the last, so
+// that it hides both, and whose size is a whole number below ten million, which is printed
+// as its digits and a blank either side. Any other goes to showProgressLater.
+inline void showNextProgress(ProgressDisplay& d, Console& console, float ordinal,
+                             const RecordView& r) {
+  const float size = r.fileSize;
+  if (d.keptSerial == d.writtenSerial || !(ordinal > d.latestOrdinal && ordinal < 10000000.0f) ||
+      r.dateText.size() != d.latestDate.size() || !(size >= 0 && size < 10000000.0f) ||
+      static_cast<float>(static_cast<std::uint32_t>(size)) != size)
+    return showProgressLater(d, console, ordinal, r);
+  const std::uint64_t serial = ++d.keptSerial;
+  d.sizes[static_cast<size_t>(decimalDigits(static_cast<std::uint32_t>(size))) + 2] = {size,
+                                                                                       serial};
+  d.latestName = r.userName;
+  d.latestFile = r.fileName;
+  d.latestDate = r.dateText;
+  d.latestCopied = false;
+  d.latestOrdinal = ordinal;
+  d.latestOrdinalLength = 0;
+  d.latestSize = size;
+  displayUpdated(console);
+}
 // Copies what the display shows of the latest record into the display itself: before the
 // texts its views point into change (the read buffer moves, the field reader reads).
 void keepProgressCopy(ProgressDisplay& display);

@@ -18,7 +18,10 @@ namespace {
 // does, right after keepProgressCopy.
 TEST(ProgressDisplayTest, CatchingUpEqualsShowingEveryRecord) {
   std::mt19937 random(1992);
-  const float sizes[] = {0, 5, 12345, 1234567, 12345678, 2.5f, -7, 1e30f, 999, 16777216};
+  // Whole sizes below ten million and others, of every length.
+  const float sizes[] = {0,       5,         12,       999,      1234,     12345, 123456,
+                         1234567, 9999999,   12345678, 16777216, 10000000, 2.5f,  12.5f,
+                         1234.5f, 123456.5f, -7,       -12345,   1e30f};
   const char* dates[] = {
       "01-02-1992", "1-3-92",
       "",           "12-31-1999 and a long tail",
@@ -49,9 +52,9 @@ TEST(ProgressDisplayTest, CatchingUpEqualsShowingEveryRecord) {
           views[k] = {buffer.data() + used, texts[k].size()};
           used += texts[k].size();
         }
-        const RecordView r{views[0], sizes[random() % 10], views[1], views[2], {}};
+        const RecordView r{views[0], sizes[random() % std::size(sizes)], views[1], views[2], {}};
         showProgress(direct, column, ordinal, r);
-        showProgressLater(display, later, ordinal, r);
+        showNextProgress(display, later, ordinal, r);
         if (random() % 5 == 0) writeKeptDisplay(later);
       }
       if (random() % 2) {

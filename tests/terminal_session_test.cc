@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -79,6 +80,34 @@ TEST(TerminalSessionTest, EachSessionGivesBackWhatItTook) {
   EXPECT_EQ(onFirst.find("SECOND"), std::string::npos);
   EXPECT_NE(onSecond.find("SECOND"), std::string::npos);
   for (int sig : kSignals) signal(sig, SIG_DFL);
+}
+
+// On a terminal the kept display is written as frames come due, about thirty a second, and
+// not at each of the many updates between two frames.
+TEST(TerminalSessionTest, KeptDisplayJoinsTheFramesAsTheyComeDue) {
+  Pty pty;
+  ASSERT_GE(pty.master, 0);
+  Console console;
+  console.outputFd = pty.slave;
+  openConsole(console, false, Charset::Utf8);
+  ASSERT_EQ(console.kind, ConsoleKind::Terminal);
+  int writes = 0;
+  auto write = [](void* owner, Console& c, bool) {
+    ++*static_cast<int*>(owner);
+    putText(c, "KEPT");
+  };
+  keepDisplay(console, {write, &writes});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  long updates = 0;
+  while (writes < 3 && std::chrono::steady_clock::now() < deadline) {
+    displayUpdated(console);
+    ++updates;
+  }
+  EXPECT_GE(writes, 3) << "no frame wrote the kept display";
+  EXPECT_GT(updates, 100L * writes);
+  forgetKeptDisplay(console);
+  finishConsole(console);
+  EXPECT_NE(pty.drain().find("KEPT"), std::string::npos);
 }
 
 }  // namespace
