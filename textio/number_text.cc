@@ -32,10 +32,20 @@ LeadingDigits exactLeadingDigits(float magnitude) {
   return out;
 }
 
-// The digits of n written at out; the end of what was written.
+// The digits of n written at out, two at a time from the right (half the divisions, each of
+// which waits on the one before); the end of what was written.
 char* putDigits(char* out, std::uint64_t n) {
-  char* end = out + decimalDigits(n);
-  for (char* p = end; p != out; n /= 10) *--p = static_cast<char>('0' + n % 10);
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char* const end = out + decimalDigits(n);
+  char* p = end;
+  for (; n >= 100; n /= 100) std::memcpy(p -= 2, kPairs + 2 * (n % 100), 2);
+  if (n >= 10)
+    std::memcpy(p - 2, kPairs + 2 * n, 2);
+  else
+    p[-1] = static_cast<char>('0' + n);
   return end;
 }
 
@@ -104,8 +114,9 @@ Text formatNumber(float value, LeadingDigits (*digitsOf)(float)) {
 // zeros, and the power of ten of the first (which gets an exponent of two digits).
 std::uint32_t largeWholeDigits(std::uint64_t n, int& power) {
   power = decimalDigits(n) - 1;
-  // The first eight digits; most such counts have eight, and need no division.
-  const std::uint64_t eight = power == 7 ? n : n / kPowersOfTen[power - 7];
+  // The first eight digits. Most such counts have eight or nine: no division, or one by a
+  // constant, which costs a multiplication.
+  const std::uint64_t eight = power == 7 ? n : power == 8 ? n / 10 : n / kPowersOfTen[power - 7];
   std::uint32_t d = static_cast<std::uint32_t>(eight / 10);
   if (eight % 10 >= 5 && ++d == 10000000) d = 1000000, ++power;
   while (d % 10 == 0) d /= 10;
