@@ -110,13 +110,7 @@ void keepRecord(ProgressDisplay& d, float ordinal, const RecordView& r) {
     d.dates[d.latestDate.size()].assign(d.latestDate);
     d.dateSerials[d.latestDate.size()] = previous;
   }
-  d.latestName = r.userName;
-  d.latestFile = r.fileName;
-  d.latestDate = r.dateText;
-  d.latestCopied = false;
-  d.latestOrdinal = ordinal;
-  d.latestOrdinalLength = 0;
-  d.latestSize = r.fileSize;
+  takeLatest(d, ordinal, r);
 }
 
 // Writes, longest first, the values no later one hides: exactly the cells of writing every

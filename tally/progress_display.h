@@ -61,10 +61,20 @@ void startProgress(ProgressDisplay& display, Console& console);
 // ordinals of successive records are whole numbers that grow.
 void showProgressLater(ProgressDisplay& display, Console& console, float ordinal,
                        const RecordView& record);
-// The same for the usual record, inline, as the scan shows every record in range: one whose
-// ordinal is one above the last below ten million and whose date is as long as the last, so
-// that it hides both, and whose size is a whole number below ten million, which is printed
-// as its digits and a blank either side. Any other goes to showProgressLater.
+// The record becomes the latest, its texts viewed until keepProgressCopy.
+inline void takeLatest(ProgressDisplay& d, float ordinal, const RecordView& r) {
+  d.latestName = r.userName;
+  d.latestFile = r.fileName;
+  d.latestDate = r.dateText;
+  d.latestCopied = false;
+  d.latestOrdinal = ordinal;
+  d.latestOrdinalLength = 0;
+  d.latestSize = r.fileSize;
+}
+// showProgressLater for the usual record, inline, as the scan shows every record in range:
+// one whose ordinal is above the last and below ten million and whose date is as long as the
+// last, so that it hides both, and whose size is a whole number below ten million, printed as
+// its digits with a blank either side. Any other goes to showProgressLater.
 inline void showNextProgress(ProgressDisplay& d, Console& console, float ordinal,
                              const RecordView& r) {
   const float size = r.fileSize;
@@ -75,13 +85,7 @@ inline void showNextProgress(ProgressDisplay& d, Console& console, float ordinal
   const std::uint64_t serial = ++d.keptSerial;
   d.sizes[static_cast<size_t>(decimalDigits(static_cast<std::uint32_t>(size))) + 2] = {size,
                                                                                        serial};
-  d.latestName = r.userName;
-  d.latestFile = r.fileName;
-  d.latestDate = r.dateText;
-  d.latestCopied = false;
-  d.latestOrdinal = ordinal;
-  d.latestOrdinalLength = 0;
-  d.latestSize = size;
+  takeLatest(d, ordinal, r);
   displayUpdated(console);
 }
 // Copies what the display shows of the latest record into the display itself: before the
