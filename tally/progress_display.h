@@ -79,8 +79,7 @@ inline void showNextProgress(ProgressDisplay& d, Console& console, float ordinal
                              const RecordView& r) {
   const float size = r.fileSize;
   if (d.keptSerial == d.writtenSerial || !(ordinal > d.latestOrdinal && ordinal < 10000000.0f) ||
-      r.dateText.size() != d.latestDate.size() || !(size >= 0 && size < 10000000.0f) ||
-      static_cast<float>(static_cast<std::uint32_t>(size)) != size)
+      r.dateText.size() != d.latestDate.size() || !smallWhole(size))
     return showProgressLater(d, console, ordinal, r);
   const std::uint64_t serial = ++d.keptSerial;
   d.sizes[static_cast<size_t>(decimalDigits(static_cast<std::uint32_t>(size))) + 2] = {size,

@@ -114,9 +114,8 @@ Text formatNumber(float value, LeadingDigits (*digitsOf)(float)) {
 // zeros, and the power of ten of the first (which gets an exponent of two digits).
 std::uint32_t largeWholeDigits(std::uint64_t n, int& power) {
   power = decimalDigits(n) - 1;
-  // The first eight digits. Most such counts have eight or nine: no division, or one by a
-  // constant, which costs a multiplication.
-  const std::uint64_t eight = power == 7 ? n : power == 8 ? n / 10 : n / kPowersOfTen[power - 7];
+  // The first eight digits; most such counts have eight, and need no division.
+  const std::uint64_t eight = power == 7 ? n : n / kPowersOfTen[power - 7];
   std::uint32_t d = static_cast<std::uint32_t>(eight / 10);
   if (eight % 10 >= 5 && ++d == 10000000) d = 1000000, ++power;
   while (d % 10 == 0) d /= 10;
@@ -139,11 +138,7 @@ char* putLargeWhole(char* out, std::uint64_t n) {
   return putDigits(out, static_cast<std::uint64_t>(power));
 }
 
-// The two kinds of whole number whose item is written straight in.
-bool smallWhole(float value) {
-  return value >= 0 && value < 10000000.0f &&
-         static_cast<float>(static_cast<std::uint32_t>(value)) == value;
-}
+// The other kind of whole number whose item is written straight in.
 bool largeWhole(float value) {
   return value >= 10000000.0f && value < 9223372036854775808.0f &&
          static_cast<float>(static_cast<std::uint64_t>(value)) == value;

@@ -58,6 +58,12 @@ inline Text printedNumber(std::int64_t value) {
   return text;
 }
 
+// A whole number from 0 to 9,999,999: its number text is its digits after the sign position.
+inline bool smallWhole(float value) {
+  return value >= 0 && value < 10000000.0f &&
+         static_cast<float>(static_cast<std::uint32_t>(value)) == value;
+}
+
 // A number item of a work-file line: the number text without its sign position's blank.
 Text workItemText(float value);
 // The same written at out, which has room for kWorkItemRoom bytes, a whole number straight in,
