@@ -126,7 +126,8 @@ TEST(UserTallyTest, ClearFreesEverySlot) {
 
 // The flat index gives every name the slot a map from names to first slots gives: names that
 // share their first eight bytes, differ past them or only in length, the empty name, and a
-// table grown many times. A cleared index keeps its capacity and forgets every name.
+// table grown many times, never fuller than three quarters nor emptier than half that. A
+// cleared index keeps its capacity and forgets every name.
 TEST(UserTallyTest, IndexGivesTheSlotsOfAMap) {
   std::mt19937 random(19920704);
   UserIndex index;
@@ -143,10 +144,14 @@ TEST(UserTallyTest, IndexGivesTheSlotsOfAMap) {
     auto [at, isNew] = reference.try_emplace(name, names.size());
     ASSERT_EQ(added, isNew) << name;
     ASSERT_EQ(slot, at->second) << name;
-    if (added) names.push_back(name);
+    if (!added) continue;
+    names.push_back(name);
+    // Between three eighths and three quarters in use: it doubles when it passes 3/4.
+    const std::size_t entries = index.entries.size();
+    ASSERT_LE(names.size() * 4, entries * 3) << names.size();
+    ASSERT_TRUE(entries == 4096 || names.size() * 8 > entries * 3) << names.size();
   }
   const std::size_t capacity = index.entries.size();
-  EXPECT_GE(capacity * 3, names.size() * 4);  // at most three quarters in use
   clearIndex(index);
   EXPECT_EQ(index.entries.size(), capacity);
   std::vector<Text> none;
