@@ -100,14 +100,6 @@ inline bool findSlot(const UserIndex& index, const std::vector<Text>& names, std
 // have: names are the slots' names, which the index was filled from.
 std::size_t addSlot(UserIndex& index, const std::vector<Text>& names, std::string_view name,
                     const UserKey& key);
-// The slot of name among names, or the new slot entered for it when it has none; `added`
-// says which.
-inline std::size_t findOrAddSlot(UserIndex& index, const std::vector<Text>& names,
-                                 std::string_view name, const UserKey& key, bool& added) {
-  std::size_t slot = 0;
-  added = !findSlot(index, names, name, key, slot);
-  return added ? addSlot(index, names, name, key) : slot;
-}
 // Forgets every name and keeps the capacity: the next pass has as many callers, or nearly.
 void clearIndex(UserIndex& index);
 

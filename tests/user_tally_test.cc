@@ -124,6 +124,15 @@ TEST(UserTallyTest, ClearFreesEverySlot) {
   EXPECT_EQ(t.byteCounts[0], 7);
 }
 
+// The slot of name, or a new one as the tally takes it; added says which.
+std::size_t findOrAdd(UserIndex& index, const std::vector<Text>& names, const Text& name,
+                      bool& added) {
+  std::size_t slot = 0;
+  const UserKey key = userKey(name);
+  added = !findSlot(index, names, name, key, slot);
+  return added ? addSlot(index, names, name, key) : slot;
+}
+
 // The flat index gives every name the slot a map from names to first slots gives: names that
 // share their first eight bytes, differ past them or only in length, the empty name, and a
 // table grown many times, never fuller than three quarters nor emptier than half that. A
@@ -140,7 +149,7 @@ TEST(UserTallyTest, IndexGivesTheSlotsOfAMap) {
       if (random() % 3 == 0) name[i] = static_cast<char>('A' + random() % 3);
     if (random() % 2) name = "SAME PREFIX " + std::to_string(random() % 50000);
     bool added = false;
-    const std::size_t slot = findOrAddSlot(index, names, name, userKey(name), added);
+    const std::size_t slot = findOrAdd(index, names, name, added);
     auto [at, isNew] = reference.try_emplace(name, names.size());
     ASSERT_EQ(added, isNew) << name;
     ASSERT_EQ(slot, at->second) << name;
@@ -156,7 +165,7 @@ TEST(UserTallyTest, IndexGivesTheSlotsOfAMap) {
   EXPECT_EQ(index.entries.size(), capacity);
   std::vector<Text> none;
   bool added = false;
-  EXPECT_EQ(findOrAddSlot(index, none, names[0], userKey(names[0]), added), 0u);
+  EXPECT_EQ(findOrAdd(index, none, names[0], added), 0u);
   EXPECT_TRUE(added);
 }
 
