@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -95,6 +96,26 @@ TEST(RankingTest, SameOrderAsTheSweepsOnLargeTables) {
     for (size_t i = 0; i < count; ++i)
       slots.push_back({"U" + std::to_string(i), static_cast<float>(random() % 30),
                        static_cast<float>(random() % 50) * 1000});
+    for (bool byFiles : {true, false})
+      ASSERT_EQ(ranked(slots, byFiles ? "F" : "B"), rankBySweeps(slots, byFiles)) << count;
+  }
+}
+
+// Counts whose keys differ in one of their three lower bytes only: the sort must take every
+// byte that differs, however few keys it tells apart.
+TEST(RankingTest, SameOrderAsTheSweepsForCountsApartInOneByte) {
+  std::mt19937 random(19920405);
+  auto near = [&random](std::uint32_t base) {
+    const std::uint32_t bits =
+        base ^ (static_cast<std::uint32_t>(random() % 256) << (8 * (random() % 3)));
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+  };
+  for (size_t count : {300u, 3000u}) {
+    std::vector<Slot> slots;
+    for (size_t i = 0; i < count; ++i)  // about 10 files and 1,000,000 bytes each
+      slots.push_back({"U" + std::to_string(i), near(0x41200000u), near(0x49742400u)});
     for (bool byFiles : {true, false})
       ASSERT_EQ(ranked(slots, byFiles ? "F" : "B"), rankBySweeps(slots, byFiles)) << count;
   }
