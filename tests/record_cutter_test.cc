@@ -103,7 +103,7 @@ TEST(RecordCutterTest, SameValuesErrorsAndPositionsAsTheFieldReader) {
     for (int i = 0; i < records; ++i) log += g.record();
     if (round % 50 == 7) {  // the longest text, or one byte longer (error 5), near the start
       const size_t length = round % 100 == 7 ? 32768 : 32767;
-      log += "\"F\",1,\"" + std::string(length, 'U') + "\",\"D\",\"X\"\r\n" + g.record();
+      log += test::logRecord("F", "1", std::string(length, 'U'), "D") + g.record();
     }
     for (int n = 0; round % 7 == 3 && n < 12; ++n) {  // stray bytes anywhere, or one less
       static const char kStray[] = "\"\",\r\n 0123456789X\0\x1a";
