@@ -366,8 +366,13 @@ TEST(BusyBoardTest, ACallerSeesTheOldBulletinOrTheNew) {
   HeldBoard board;
   std::atomic<bool> stop{false};
   std::set<std::string> seen;
+  // The caller reads once more after the run has ended, whenever it was last scheduled: the
+  // new bulletin is then certain to be among what it saw.
   std::thread caller([&] {
-    while (!stop) seen.insert(readFile(board.dir.file("BULLET1")));
+    for (bool last = false; !last;) {
+      last = stop;
+      seen.insert(readFile(board.dir.file("BULLET1")));
+    }
   });
   ASSERT_TRUE(board.reachDownloads());
   EXPECT_EQ(readFile(board.dir.file("UPLOAD.WRK")), expected.at("UPLOAD.WRK"));

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -42,8 +43,40 @@ Outcome runWith(const std::string& dir, const std::string& redirection) {
     _exit(127);
   }
   int status = 0;
+  waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0};
+}
+
+// The same, with quill's own peak resident memory: a process forked from this one would carry
+// this process's resident pages into its figure, so quill comes from a shell that starts it in
+// the background and ends, and this process, made the reaper of its orphans, waits for it.
+Outcome peakRunWith(const std::string& dir, const std::string& redirection) {
+  const std::string limit = std::to_string(QUILL_TEST_TIMEOUT - 10);
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  int report[2];
+  if (pipe(report) != 0) return {-1, 0};
+  pid_t shell = fork();
+  if (shell == 0) {
+    dup2(report[1], STDOUT_FILENO);
+    close(report[0]);
+    close(report[1]);
+    execl("/bin/sh", "sh", "-c",
+          ("cd '" + dir + "' && { timeout -k 5 " + limit + " '" QUILL_BINARY "' " + redirection +
+           " & } && echo $!")
+              .c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(report[1]);
+  std::string pid;
+  char c;
+  while (read(report[0], &c, 1) == 1) pid += c;
+  close(report[0]);
+  waitpid(shell, nullptr, 0);
+  if (pid.empty()) return {-1, 0};
+  int status = 0;
   rusage usage{};
-  wait4(pid, &status, 0, &usage);
+  wait4(static_cast<pid_t>(std::stol(pid)), &status, 0, &usage);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
 }
 
@@ -66,7 +99,7 @@ void startPiped(PipedRun& run) {
   writeFile(run.dir.file("QUILL.DEF"), defFile());
   writeFile(run.dir.file("DOWN.WHO"), kDown);
   ASSERT_EQ(mkfifo(run.dir.file("UP.WHO").c_str(), 0600), 0);
-  run.quill = std::thread([&run] { run.outcome = runWith(run.dir.path, "> /dev/null"); });
+  run.quill = std::thread([&run] { run.outcome = peakRunWith(run.dir.path, "> /dev/null"); });
   run.log = openFifoForWriting(run.dir.file("UP.WHO"));
   ASSERT_GE(run.log, 0) << "quill never opened its upload log";
 }
