@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include <langinfo.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,12 +120,12 @@ void showNow(Console& console) {
   flushOutput(console);
 }
 
-void showWhileWaiting(Console& console, int inputFd) {
+bool showWhileWaiting(Console& console, int inputFd, int milliseconds) {
   writeKeptDisplay(console);
-  if (console.kind == ConsoleKind::Terminal)
-    showWhileWaitingFor(console, inputFd);
-  else
-    flushOutput(console);
+  if (console.kind == ConsoleKind::Terminal) return showWhileWaitingFor(console, inputFd, milliseconds);
+  flushOutput(console);
+  pollfd ready{inputFd, POLLIN, 0};
+  return poll(&ready, 1, milliseconds) > 0;
 }
 
 void clearScreen(Console& console) {

@@ -89,8 +89,9 @@ void forgetKeptDisplay(Console& console);
 
 // Brings the terminal or the stream up to date at once, before the program waits for input.
 void showNow(Console& console);
-// The same before a wait on an input descriptor; a terminal is kept painted while it lasts.
-void showWhileWaiting(Console& console, int inputFd);
+// The same, then a wait of at most the milliseconds for an input descriptor to have something
+// to read (true) or not (false); a terminal is kept painted while it lasts.
+bool showWhileWaiting(Console& console, int inputFd, int milliseconds);
 
 void clearScreen(Console& console);
 void setColour(Console& console, int foreground, int background);

@@ -9,11 +9,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
 #include "console/redirected_stream.h"
+#include "textio/signal_scope.h"
 
 namespace quill {
 
@@ -46,9 +49,8 @@ volatile sig_atomic_t restoreLength[2] = {0, 0};
 volatile sig_atomic_t restoreSlot = 0;
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-// Every signal whose handling the session changes; each gets its previous handling back.
-constexpr int kSessionSignals[] = {SIGINT,  SIGTERM, SIGHUP,   SIGQUIT,
-                                   SIGTSTP, SIGCONT, SIGWINCH, SIGALRM};
+// The signals the session handles itself; the ending ones reach it through its cleanup.
+constexpr int kSessionSignals[] = {SIGTSTP, SIGCONT, SIGWINCH, SIGALRM};
 
 // The signals whose handlers write to the terminal; held back while a frame is made and sent.
 sigset_t guardedSignals() {
@@ -103,34 +105,14 @@ void onFrameTimer(int) { framePending = 1; }
 void onWindowChange(int) { windowChanged = 1; }
 void onResume(int) { resumed = 1; }
 
-void onEndingSignal(int sig) {
-  giveBackTerminal();
-  signal(sig, SIG_DFL);
-  raise(sig);  // delivered, with the default action, when the handler returns
-}
-
-void setHandler(int sig, void (*handler)(int)) {
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = handler;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  sigaction(sig, &action, nullptr);
-}
-
 // Ctrl-Z: the terminal given back, then the stop itself; on the way out again the painter is
 // told to take the terminal and paint everything.
 void onSuspend(int) {
   const int savedErrno = errno;
   giveBackTerminal();
   carryDelivered = 1;
-  signal(SIGTSTP, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(SIGTSTP);  // stops here until SIGCONT (a group without a shell does not stop at all)
-  setHandler(SIGTSTP, onSuspend);
+  deliverDefault(SIGTSTP);  // stops here until SIGCONT (a group without a shell does not stop)
+  takeSignal(SIGTSTP, onSuspend);
   resumed = 1;
   errno = savedErrno;
 }
@@ -263,19 +245,18 @@ void startTerminalSession(Console& console) {
   session.linkFd = openOwnLink(session.outputFd);
   session.active = true;
   console.painter.charset = console.charset;
-  for (int sig : kSessionSignals) sigaction(sig, nullptr, &session.previous[sig]);
   {
     SignalGuard guard;
     handlerWriteFd = session.linkFd >= 0 ? session.linkFd : session.outputFd;
     handlerModesFd = session.outputFd;
   }
-  setHandler(SIGALRM, onFrameTimer);
-  setHandler(SIGWINCH, onWindowChange);
-  setHandler(SIGCONT, onResume);
-  // A signal the caller chose to ignore (a job started with nohup) stays ignored.
-  for (int sig : kEndingSignals)
-    if (session.previous[sig].sa_handler != SIG_IGN) setHandler(sig, onEndingSignal);
-  if (session.previous[SIGTSTP].sa_handler != SIG_IGN) setHandler(SIGTSTP, onSuspend);
+  takeSignal(SIGALRM, onFrameTimer);
+  takeSignal(SIGWINCH, onWindowChange);
+  takeSignal(SIGCONT, onResume);
+  addEndingCleanup(giveBackTerminal);  // a signal the caller chose to ignore stays ignored
+  struct sigaction suspend {};
+  sigaction(SIGTSTP, nullptr, &suspend);
+  if (suspend.sa_handler != SIG_IGN) takeSignal(SIGTSTP, onSuspend);
   {
     SignalGuard guard;
     readWindowSize(console.painter, session.outputFd);
@@ -303,7 +284,8 @@ void endTerminalSession(Console& console) {
     restoreLength[1] = 0;
     handlerWriteFd = -1;
     handlerModesFd = -1;
-    for (int sig : kSessionSignals) sigaction(sig, &session.previous[sig], nullptr);
+    removeEndingCleanup(giveBackTerminal);
+    for (int sig : kSessionSignals) giveSignalBack(sig);
   }
   framePending = 0;
   if (session.linkFd >= 0) close(session.linkFd);
@@ -319,15 +301,19 @@ void paintIfDue(Console& console) {
   paintFrameNow(console);
 }
 
-void showWhileWaitingFor(Console& console, int inputFd) {
+bool showWhileWaitingFor(Console& console, int inputFd, int milliseconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
     sendFrame(console, false);
     const int linkFd = console.session.linkFd;
     pollfd ready[2] = {{inputFd, POLLIN, 0}, {linkFd, POLLOUT, 0}};
     const bool behind = linkFd >= 0 && !console.outputFailed && painterBehind(console.painter);
-    int n = poll(ready, behind ? 2 : 1, -1);
-    if (n > 0 && ready[0].revents != 0) return;
-    if (n < 0 && errno != EINTR) return;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    int n = poll(ready, behind ? 2 : 1, static_cast<int>(std::max<long long>(0, left.count())));
+    if (n > 0 && ready[0].revents != 0) return true;
+    if (n < 0 && errno != EINTR) return false;
+    if (Clock::now() >= deadline) return false;
   }
 }
 

@@ -20,7 +20,6 @@ struct TerminalSession {
   // opened, and frames then go to the output descriptor with blocking writes.
   int linkFd = -1;
   int outputFd = 1;  // the console's output: the terminal's modes and size are read there
-  struct sigaction previous[NSIG] = {};  // the handling of each signal the session changed
 };
 
 // Opens the session's descriptor, starts the frame timer and the signal handlers, reads the
@@ -35,7 +34,8 @@ void paintFrameNow(Console& console);
 // After a write to the model: paints a frame, the kept display written into it first, when
 // one is due and no write of the kept display is under way.
 void paintIfDue(Console& console);
-// Keeps the terminal painted until the input descriptor has something to read.
-void showWhileWaitingFor(Console& console, int inputFd);
+// Keeps the terminal painted until the input descriptor has something to read (true), at most
+// for the milliseconds (false).
+bool showWhileWaitingFor(Console& console, int inputFd, int milliseconds);
 
 }  // namespace quill

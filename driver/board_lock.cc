@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -49,17 +50,26 @@ bool lockWithin(int fd, int waitSeconds) {
   return true;
 }
 
+std::string unlockedWarning(int err) {
+  return std::string("the board's folder cannot be locked (") + std::strerror(err) +
+         "): runs on this board are not kept apart";
+}
+
 }  // namespace
 
 BoardLock lockBoard(int errorFd, int waitSeconds) {
   BoardLock lock;
   int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return lock;  // a folder that cannot be read: the run goes on unlocked
+  if (fd < 0) {  // a folder that cannot be read: the run goes on unlocked
+    lock.warning = unlockedWarning(errno);
+    return lock;
+  }
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
     lock.fd = fd;
     return lock;
   }
   const bool heldElsewhere = errno == EWOULDBLOCK;
+  if (!heldElsewhere) lock.warning = unlockedWarning(errno);
   if (heldElsewhere && !lockIsInherited(fd)) {
     if (waitSeconds > 0)
       writeDiagnosticLine("quill: waiting for another run on this board to finish", errorFd);

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +15,7 @@
 #include "driver/board_lock.h"
 #include "driver/command_line.h"
 #include "driver/diagnostics.h"
+#include "driver/exclude_file.h"
 #include "driver/run_sequence.h"
 
 namespace {
@@ -48,19 +49,6 @@ int say(int fd, const std::string& text, int status) {
   return status;
 }
 
-// The names of an exclusion file, one a line (CR LF or LF), blank lines and # lines skipped;
-// false when it cannot be read.
-bool readExcludeFile(const std::string& path, std::vector<std::string>& names) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#') continue;
-    names.push_back(line);
-  }
-  return !in.bad();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,10 +65,11 @@ int main(int argc, char** argv) {
                quill::usageErrorText("cannot change to directory '" + dir + "': " + reason), 2);
   }
   for (const std::string& file : line.excludeFiles) {
-    if (readExcludeFile(file, line.options.excludedNames)) continue;
-    std::string reason = std::strerror(errno);
+    std::string problem =
+        quill::readExcludeFile(file, line.waitSeconds, line.options.excludedNames);
+    if (problem.empty()) continue;
     return say(STDERR_FILENO,
-               quill::usageErrorText("cannot read the exclusion file '" + file + "': " + reason),
+               quill::usageErrorText("cannot read the exclusion file '" + file + "': " + problem),
                2);
   }
   // Before the console takes the terminal: a run that waits for another shows nothing yet.
@@ -91,6 +80,8 @@ int main(int argc, char** argv) {
   }
   auto run = std::make_unique<quill::RunState>();
   run->boardLock = lock.fd;
+  if (!lock.warning.empty()) quill::addWarning(run->diagnostics, lock.warning);
+  run->files.pipeWait = std::chrono::seconds(line.waitSeconds);
   run->options = line.options;
   std::optional<quill::Charset> charset;
   if (!line.charset.empty())

@@ -10,7 +10,7 @@
 #include "bulletin/bulletin_settings.h"
 #include "textio/dos_name.h"
 #include "textio/file_identity.h"
-#include "textio/file_replace.h"
+#include "textio/output_set.h"
 #include "textio/run_error.h"
 
 namespace quill {
@@ -71,17 +71,26 @@ OutputNames outputNamesOf(const RunParameters& p) {
 }  // namespace
 
 void removeLeftoverFiles(const RunParameters& p, const RunOptions& options) {
+  std::vector<std::string> folders;
+  auto note = [&](const std::string& path) {
+    const std::string folder = folderOf(path);
+    for (const std::string& known : folders)
+      if (known == folder) return;
+    folders.push_back(folder);
+  };
   for (const auto& [name, role] : outputNamesOf(p)) {
     try {
-      removeLeftoverReplacements(outputTarget(hostPath(name)));
+      note(hostPath(name));
     } catch (const RunError&) {
       // a name that does not resolve has nothing beside it; its output step refuses it
     }
   }
-  if (!options.htmlFile.empty()) removeLeftoverReplacements(outputTarget(options.htmlFile));
+  if (!options.htmlFile.empty()) note(options.htmlFile);
+  for (const std::string& folder : folders) removeLeftovers(folder);
 }
 
-void checkOutputs(const RunParameters& p, Console& console, const RunOptions& options) {
+void checkOutputs(FileTable& files, const RunParameters& p, Console& console,
+                  const RunOptions& options) {
   std::vector<NamedFile> outputs, inputs;
   const OutputNames outputNames = outputNamesOf(p);
   const std::pair<Text, const char*> inputNames[] = {{p.uploadLogPath, "the upload log"},
@@ -108,7 +117,7 @@ void checkOutputs(const RunParameters& p, Console& console, const RunOptions& op
       if (sameIdentity(outputs[i].identity, input.identity)) raiseClash(outputs[i], input, console);
   }
   for (const NamedFile& output : outputs)
-    if (!output.path.empty()) probeWritable(output.name, output.path);
+    if (!output.path.empty()) planOutputFile(files, output.name, output.path);
 }
 
 }  // namespace quill

@@ -33,12 +33,12 @@ void readValues(FileTable& files, RunParameters& p, ParameterNotes& notes) {
 // looked at, and only its blanks and line ends are passed: a pipe's writer is not waited for.
 std::uint64_t lineHoldingMore(FileTable& files) {
   OpenFile& file = openHandle(files, kInputHandle);
-  if (file.readLimit < 0) return 0;
+  if (file.input->readLimit < 0) return 0;
   for (int passed = 0; passed < 65536; ++passed) {
-    int c = peekByte(file.input);
+    int c = peekByte(file.input->buffer);
     if (c < 0) return 0;
     if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return lineOfNextByte(files, kInputHandle);
-    skipByte(file.input);
+    skipByte(file.input->buffer);
   }
   return 0;
 }

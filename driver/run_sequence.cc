@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <new>
+#include <optional>
 
 #include "bulletin/pass_outputs.h"
 #include "bulletin/web_page.h"
@@ -51,7 +52,7 @@ void runSteps(RunState& run) {
   warnAboutParameters(run.diagnostics, run.parameters, notes);
   showRunParameters(run.console, run.parameters);
   removeLeftoverFiles(run.parameters, run.options);
-  checkOutputs(run.parameters, run.console, run.options);
+  checkOutputs(run.files, run.parameters, run.console, run.options);
   if (!run.options.htmlFile.empty()) run.files.capturedHandle = kColourHandle;
 
   runPass(run, PassKind::Uploads, run.parameters.uploadLogPath);
@@ -92,6 +93,21 @@ void reportUntrappedError(RunState& run, const RunError& error) {
   }
 }
 
+// Lines naming the outputs a failed run did not put in place.
+void reportOutputsLeft(Diagnostics& diagnostics, const OutputsLeft& left) {
+  for (const RunError& error : left.errors) addFailure(diagnostics, error);
+  auto names = [](const std::vector<Text>& list) {
+    std::string text;
+    for (const Text& name : list) text += (text.empty() ? "" : ", ") + name;
+    return text;
+  };
+  if (!left.asTheyWere.empty())
+    diagnostics.lines.push_back("quill: left as they were: " + names(left.asTheyWere));
+  if (!left.inPart.empty())
+    diagnostics.lines.push_back("quill: written in place, and left in part: " +
+                                names(left.inPart));
+}
+
 }  // namespace
 
 int runQuill(RunState& run) {
@@ -101,18 +117,18 @@ int runQuill(RunState& run) {
   } catch (const RunError& error) {
     status = error.number;
     addFailure(run.diagnostics, error);
+    std::optional<RunError> untrapped;
     try {
       writeHelpScreen(run.console, run.options);
-      closeAllFiles(run.files);
     } catch (const RunError& inner) {
       status = inner.number;
       addFailure(run.diagnostics, inner);
-      try {
-        closeAllFiles(run.files);
-      } catch (const RunError&) {
-      }
+      untrapped = inner;
+    }
+    reportOutputsLeft(run.diagnostics, abandonFiles(run.files));
+    if (untrapped) {
       releaseBoard(run);
-      reportUntrappedError(run, inner);
+      reportUntrappedError(run, *untrapped);
     }
   }
   releaseBoard(run);  // every file is closed: the last frame may wait, the board need not

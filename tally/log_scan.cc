@@ -13,8 +13,8 @@ namespace quill {
 namespace {
 
 // A log that is a pipe whose writer is slow: the screen shows what is counted so far.
-void showWhileLogWaits(void* console, int fd) {
-  showWhileWaiting(*static_cast<Console*>(console), fd);
+bool showWhileLogWaits(void* console, int fd, int milliseconds) {
+  return showWhileWaiting(*static_cast<Console*>(console), fd, milliseconds);
 }
 
 // The field reader's record, for one the cutter refuses: read into the same texts every time,

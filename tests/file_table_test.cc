@@ -182,7 +182,7 @@ TEST(FileTableTest, ReadsTheFileAsItWasAtTheOpen) {
   // The writer ends the line once the reader has taken all of its snapshot, so the read is
   // at its end, waiting for the line, or about to.
   const int fd = files.handles[1]->fd;
-  const off_t snapshot = files.handles[1]->readLimit;
+  const off_t snapshot = files.handles[1]->input->readLimit;
   std::thread writer([&] {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(test::kDeadlineSeconds);
     while (lseek(fd, 0, SEEK_CUR) < snapshot && std::chrono::steady_clock::now() < deadline)

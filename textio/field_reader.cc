@@ -197,7 +197,7 @@ float readNumberField(FileTable& files, int handle) {
 bool atEnd(FileTable& files, int handle) {
   OpenFile& f = openHandle(files, handle);
   if (f.mode != FileMode::Read) raiseFileError(54, f);
-  return peekByte(f.input) < 0;
+  return peekByte(f.input->buffer) < 0;
 }
 
 }  // namespace quill

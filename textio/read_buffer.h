@@ -12,7 +12,7 @@
 
 namespace quill {
 
-struct OpenFile;
+struct InputFile;
 
 struct ReadBuffer {
   std::vector<unsigned char> bytes;  // the data, and kStopScanSlack bytes of slack after it
@@ -22,7 +22,7 @@ struct ReadBuffer {
   bool noStrayBytes = false;         // the data holds no byte 0 and no byte 26
   off_t chunkMark = -1;        // file offset of the first byte 26 of the latest chunk holding one
   off_t markOffset = -1;       // file offset of the byte 26 that ended the data, -1 when none
-  OpenFile* source = nullptr;  // the file the next chunk comes from
+  InputFile* source = nullptr;  // the file the next chunk comes from
 };
 
 // Reads the source's next chunk in place of the data, all of it taken; false (and endOfData)

@@ -1,0 +1,8 @@
+#pragma once
+// How a handle is opened.
+
+namespace quill {
+
+enum class FileMode { Read, Write, Append };
+
+}  // namespace quill
