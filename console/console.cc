@@ -122,7 +122,8 @@ void showNow(Console& console) {
 
 bool showWhileWaiting(Console& console, int inputFd, int milliseconds) {
   writeKeptDisplay(console);
-  if (console.kind == ConsoleKind::Terminal) return showWhileWaitingFor(console, inputFd, milliseconds);
+  if (console.kind == ConsoleKind::Terminal)
+    return showWhileWaitingFor(console, inputFd, milliseconds);
   flushOutput(console);
   pollfd ready{inputFd, POLLIN, 0};
   return poll(&ready, 1, milliseconds) > 0;

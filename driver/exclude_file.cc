@@ -22,8 +22,7 @@ std::string readBounded(int fd, bool pipe, int waitSeconds, std::string& text) {
       int n;
       do n = poll(&ready, 1, waitSeconds * 1000);
       while (n < 0 && errno == EINTR);
-      if (n == 0)
-        return "nothing came through it within " + std::to_string(waitSeconds) + " s";
+      if (n == 0) return "nothing came through it within " + std::to_string(waitSeconds) + " s";
     }
     ssize_t n = read(fd, chunk, sizeof chunk);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;

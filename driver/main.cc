@@ -5,8 +5,8 @@
 #endif
 
 #include <cerrno>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>

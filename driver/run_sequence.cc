@@ -104,8 +104,7 @@ void reportOutputsLeft(Diagnostics& diagnostics, const OutputsLeft& left) {
   if (!left.asTheyWere.empty())
     diagnostics.lines.push_back("quill: left as they were: " + names(left.asTheyWere));
   if (!left.inPart.empty())
-    diagnostics.lines.push_back("quill: written in place, and left in part: " +
-                                names(left.inPart));
+    diagnostics.lines.push_back("quill: written in place, and left in part: " + names(left.inPart));
 }
 
 }  // namespace

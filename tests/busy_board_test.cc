@@ -122,8 +122,9 @@ struct HeldBoard {
     if (quill > 0 && running(quill)) kill(quill, SIGKILL);
     if (quill > 0) waitpid(quill, nullptr, 0);
   }
-  // Opens the download log's writing end: the run is then in its downloads pass, its uploads
-  // work file in place and both bulletins waiting beside theirs, and reads on at feedDownloads.
+  // Opens the download log's writing end: the run is then in its downloads pass, every output's
+  // new file waiting beside it (the uploads work file's finished), and reads on at
+  // feedDownloads.
   bool reachDownloads() {
     if (writer < 0) writer = openFifoForWriting(dir.file("DOWN.WHO"));
     return writer >= 0;
@@ -354,7 +355,8 @@ TEST(BusyBoardTest, ALogRewrittenUnderItsPassFails) {
     std::string err = replaceAll(readFile(outside.file("err")), dir.path, "BOARD");
     EXPECT_EQ(err,
               "quill: Path/File access error (error 75): UP.WHO (BOARD/UP.WHO) at record 3001, it "
-              "changed while it was being read (truncated or written over)\n");
+              "changed while it was being read (truncated or written over)\n"
+              "quill: left as they were: BULLET1, BULLET1C, UPLOAD.WRK, DOWNLOAD.WRK\n");
     EXPECT_EQ(readFile(dir.file("UPLOAD.WRK")), "previous UPLOAD.WRK");
   }
 }
@@ -375,8 +377,8 @@ TEST(BusyBoardTest, ACallerSeesTheOldBulletinOrTheNew) {
     }
   });
   ASSERT_TRUE(board.reachDownloads());
-  EXPECT_EQ(readFile(board.dir.file("UPLOAD.WRK")), expected.at("UPLOAD.WRK"));
-  EXPECT_EQ(newFiles(board.dir.path).size(), 2u);
+  EXPECT_EQ(readFile(board.dir.file("UPLOAD.WRK")), "previous UPLOAD.WRK");
+  EXPECT_EQ(newFiles(board.dir.path).size(), 4u);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the caller reads on meanwhile
   ASSERT_TRUE(board.feedDownloads());
   EXPECT_EQ(waitBinary(board.quill), 0);
@@ -388,8 +390,9 @@ TEST(BusyBoardTest, ACallerSeesTheOldBulletinOrTheNew) {
   EXPECT_EQ(newFiles(board.dir.path), std::vector<std::string>{});
 }
 
-// A run killed in its downloads pass leaves the previous bulletins as they were. A signal that
-// can be caught removes its new files on the way; after KILL the next run removes them.
+// A run killed in its downloads pass leaves every previous output as it was, the uploads work
+// file too. A signal that can be caught removes its new files on the way; after KILL a later
+// run removes them once they are an hour old, and not before.
 TEST(BusyBoardTest, AKilledRunLeavesThePreviousBulletins) {
   const auto expected = soloOutputs(kUp, kDown);
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGKILL}) {
@@ -405,19 +408,25 @@ TEST(BusyBoardTest, AKilledRunLeavesThePreviousBulletins) {
     })) << sig;
     board.quill = -1;
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig;
-    for (const char* name : {"BULLET1", "BULLET1C", "DOWNLOAD.WRK"})
+    for (const char* name : kOutputs)
       EXPECT_EQ(readFile(board.dir.file(name)), board.previous.at(name)) << sig << " " << name;
-    EXPECT_EQ(newFiles(board.dir.path).size(), sig == SIGKILL ? 2u : 0u) << sig;
+    const std::vector<std::string> left = newFiles(board.dir.path);
+    EXPECT_EQ(left.size(), sig == SIGKILL ? 4u : 0u) << sig;
+    // All but the first made two hours old.
+    for (size_t i = 1; i < left.size(); ++i) {
+      const timespec old[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, board.dir.file(left[i]).c_str(), old, 0), 0);
+    }
 
     fs::remove(board.dir.file("DOWN.WHO"));
     writeFile(board.dir.file("DOWN.WHO"), kDown);
     int again = 0;
     std::string err = quillRun(board.dir.path, {"-q"}, board.outside.file("again"), again);
     EXPECT_EQ(again, 0) << err;
-    EXPECT_EQ(listFiles(board.dir.path),
-              (std::vector<std::string>{"BULLET1", "BULLET1C", "DOWN.WHO", "DOWNLOAD.WRK",
-                                        "QUILL.DEF", "UP.WHO", "UPLOAD.WRK"}))
-        << sig;
+    std::vector<std::string> after{"BULLET1",   "BULLET1C", "DOWN.WHO",  "DOWNLOAD.WRK",
+                                   "QUILL.DEF", "UP.WHO",   "UPLOAD.WRK"};
+    if (!left.empty()) after.insert(after.begin(), left[0]);
+    EXPECT_EQ(listFiles(board.dir.path), after) << sig;
     for (const char* name : kOutputs)
       EXPECT_EQ(readFile(board.dir.file(name)), expected.at(name)) << sig << " " << name;
   }
@@ -425,8 +434,9 @@ TEST(BusyBoardTest, AKilledRunLeavesThePreviousBulletins) {
 
 // The downloads step writes its work file before it opens the bulletins: a colour bulletin
 // that cannot be opened (here a folder put at its name during the pass, where the bulletin
-// was written in place) fails the run with DOWNLOAD.WRK complete and the plain bulletin
-// holding its uploads section.
+// was written in place) fails the run with DOWNLOAD.WRK finished, so in place, the uploads
+// work file in place too, and the plain bulletin, unfinished, as it was. The colour bulletin
+// written in place is named as left in part.
 TEST(BusyBoardTest, TheDownloadsWorkFileComesBeforeTheBulletins) {
   const auto expected = soloOutputs(kUp, kDown);
   HeldBoard board([](const std::string& dir) {
@@ -438,10 +448,13 @@ TEST(BusyBoardTest, TheDownloadsWorkFileComesBeforeTheBulletins) {
   ASSERT_TRUE(board.feedDownloads());
   EXPECT_EQ(waitBinary(board.quill), 75);
   EXPECT_EQ(readFile(board.dir.file("DOWNLOAD.WRK")), expected.at("DOWNLOAD.WRK"));
-  const std::string plain = readFile(board.dir.file("BULLET1"));
-  EXPECT_EQ(plain, expected.at("BULLET1").substr(0, plain.size()));
-  EXPECT_NE(plain.find("Uploaders"), std::string::npos);
-  EXPECT_EQ(plain.find("DOWNLOADERS"), std::string::npos);
+  EXPECT_EQ(readFile(board.dir.file("UPLOAD.WRK")), expected.at("UPLOAD.WRK"));
+  EXPECT_EQ(readFile(board.dir.file("BULLET1")), "previous BULLET1");
+  EXPECT_EQ(newFiles(board.dir.path), std::vector<std::string>{});
+  const std::string err = readFile(board.outside.file("err"));
+  EXPECT_NE(err.find("quill: left as they were: BULLET1\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("quill: written in place, and left in part: BULLET1C\n"), std::string::npos)
+      << err;
 }
 
 // A replaced output keeps what the sysop set: its mode, its owner (where the run may set it),

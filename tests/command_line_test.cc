@@ -147,7 +147,8 @@ TEST(CommandLineTest, DirectoryAndQuiet) {
   EXPECT_EQ(status, 53);
   EXPECT_EQ(readFile(outside.file("failed")), "");
   EXPECT_EQ(readFile(outside.file("err")),
-            "quill: File not found (error 53): DOWN.WHO (" + other.path + "/DOWN.WHO)\n");
+            "quill: File not found (error 53): DOWN.WHO (" + other.path +
+                "/DOWN.WHO)\nquill: left as they were: BULLET1, BULLET1C, DOWNLOAD.WRK\n");
 }
 
 }  // namespace

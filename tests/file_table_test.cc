@@ -35,11 +35,11 @@ TEST(FileTableTest, WriteThenReadBack) {
   endLine(files, 2);
   putRecord(files, 2, {Text("JANE ROE"), 3.0f, 405120.0f});
   putRecord(files, 2, {Text(""), -1.5f, 0.5f});
-  closeFile(files, 2);
+  closeAllFiles(files);  // the output goes in place
   EXPECT_EQ(readFile(dir.file("OUT")), "abc 12 -3 \r\n\"JANE ROE\",3,405120\r\n\"\",-1.5,.5\r\n");
   // A file opened for write and closed without output is empty.
   openFile(files, dir.file("OUT"), 2, FileMode::Write);
-  closeFile(files, 2);
+  closeAllFiles(files);
   EXPECT_EQ(readFile(dir.file("OUT")), "");
 }
 

@@ -285,9 +285,12 @@ TEST(LiveBoardTest, ReadOnlyOutputsEndIn75WithEveryOutputAsItWas) {
     int status = waitBinary(startBinary(dir.path, {}, "/dev/null", outside.file("err"), true));
     EXPECT_EQ(status, 75) << readOnly << ": " << readFile(outside.file("err"));
     EXPECT_EQ(folderContents(dir.path), before) << readOnly;
-    EXPECT_EQ(replaceAll(readFile(outside.file("err")), dir.path, "BOARD"),
-              std::string("quill: Path/File access error (error 75): ") + readOnly + " (BOARD/" +
-                  readOnly + ")\n");
+    EXPECT_EQ(
+        replaceAll(readFile(outside.file("err")), dir.path, "BOARD"),
+        std::string("quill: Path/File access error (error 75): ") + readOnly + " (BOARD/" +
+            readOnly + ")\nquill: left as they were: " +
+            (readOnly == std::string("BULLET1C") ? "BULLET1" : "BULLET1, BULLET1C, UPLOAD.WRK") +
+            "\n");
   }
 }
 
@@ -360,7 +363,8 @@ TEST(LiveBoardTest, Warnings) {
 }
 
 // A failed run names what failed: the error, the file as QUILL.DEF writes it and where it was
-// looked for, for an error of a log's records the record, and what the failed pass noticed.
+// looked for, for an error of a log's records the record, what the failed pass noticed, and
+// the outputs it left as they were.
 TEST(LiveBoardTest, FailureLines) {
   const std::string isoDown = logRecord("C.ZIP", "200", "BOB", "1992-04-01");
   const struct {
@@ -370,32 +374,38 @@ TEST(LiveBoardTest, FailureLines) {
   } cases[] = {
       {{{"QUILL.DEF", defFile()}, {"DOWN.WHO", kDown}},
        53,
-       "quill: File not found (error 53): UP.WHO (BOARD/UP.WHO)\n"},
+       "quill: File not found (error 53): UP.WHO (BOARD/UP.WHO)\n"
+       "quill: left as they were: BULLET1, BULLET1C, UPLOAD.WRK, DOWNLOAD.WRK\n"},
       {{{"QUILL.DEF", defFile()}, {"UP.WHO", kUp}},
        53,
-       "quill: File not found (error 53): DOWN.WHO (BOARD/DOWN.WHO)\n"},
+       "quill: File not found (error 53): DOWN.WHO (BOARD/DOWN.WHO)\n"
+       "quill: left as they were: BULLET1, BULLET1C, DOWNLOAD.WRK\n"},
       {{{"QUILL.DEF", defFile()}, {"UP.WHO", kUp + "\r\n"}, {"DOWN.WHO", kDown}},
        62,
-       "quill: Input past end of file (error 62): UP.WHO (BOARD/UP.WHO) at record 3\n"},
+       "quill: Input past end of file (error 62): UP.WHO (BOARD/UP.WHO) at record 3\n"
+       "quill: left as they were: BULLET1, BULLET1C, UPLOAD.WRK, DOWNLOAD.WRK\n"},
       {{{"QUILL.DEF", defFile()}, {"UP.WHO", kUp}, {"DOWN.WHO", isoDown + "\r\n"}},
        62,
        "quill: warning: DOWN.WHO: 1 of 1 records have a date that is not MM-DD-YYYY, the first "
        "of them record 1\n"
-       "quill: Input past end of file (error 62): DOWN.WHO (BOARD/DOWN.WHO) at record 2\n"},
+       "quill: Input past end of file (error 62): DOWN.WHO (BOARD/DOWN.WHO) at record 2\n"
+       "quill: left as they were: BULLET1, BULLET1C, DOWNLOAD.WRK\n"},
       {{{"QUILL.DEF", defFile()},
         {"UP.WHO", kUp + logRecord("X", "3E38", "ANN", "03-03-1992") +
                        logRecord("Y", "3E38", "ANN", "03-04-1992") + kUp},
         {"DOWN.WHO", kDown}},
        6,
        "quill: Overflow (error 6): UP.WHO (BOARD/UP.WHO) at record 4, the byte count of ANN is "
-       "beyond the range of a count\n"},
+       "beyond the range of a count\n"
+       "quill: left as they were: BULLET1, BULLET1C, UPLOAD.WRK, DOWNLOAD.WRK\n"},
       {{{"QUILL.DEF", defFile()},
         {"UP.WHO", kUp},
         {"DOWN.WHO", logRecord("X", "5E18", "ANN", "04-03-1992") +
                          logRecord("Y", "5E18", "BOB", "04-04-1992")}},
        6,
        "quill: Overflow (error 6): DOWN.WHO (BOARD/DOWN.WHO) at record 2, the byte total of the "
-       "pass is beyond the 64-bit range\n"},
+       "pass is beyond the 64-bit range\n"
+       "quill: left as they were: BULLET1, BULLET1C, DOWNLOAD.WRK\n"},
       {{{"QUILL.DEF", dosLines({"RIVER, CITY", "BULLET1", "UP.WHO", "DOWN.WHO", "10", "F", "N",
                                 "01-01-1992", "12-31-1992"})},
         {"UP.WHO", kUp},
@@ -404,7 +414,8 @@ TEST(LiveBoardTest, FailureLines) {
        "quill: warning: QUILL.DEF: value 2 (the bulletin name) is read from line 1, not line 2: "
        "each of the nine values goes on a line of its own\n"
        "quill: warning: QUILL.DEF: the start date 'N' is not MM-DD-YYYY\n"
-       "quill: File not found (error 53): BULLET1 (BOARD/BULLET1)\n"},
+       "quill: File not found (error 53): BULLET1 (BOARD/BULLET1)\n"
+       "quill: left as they were: CITY, CITYC, UPLOAD.WRK, DOWNLOAD.WRK\n"},
       {{{"QUILL.DEF", defFile("10", "F", "N", "B", "NO\\SUCH\\BULLET")},
         {"UP.WHO", kUp},
         {"DOWN.WHO", kDown}},
@@ -414,7 +425,8 @@ TEST(LiveBoardTest, FailureLines) {
         {"UP.WHO", kUp},
         {"DOWN.WHO", kDown}},
        64,
-       "quill: Bad file name (error 64): BAD*NAME\n"},
+       "quill: Bad file name (error 64): BAD*NAME\n"
+       "quill: left as they were: UPLOAD.WRK, DOWNLOAD.WRK\n"},
   };
   for (const auto& c : cases) {
     BoardRun run = runBoard(c.board);

@@ -47,8 +47,9 @@ std::string readAll(const std::string& path, bool withCutter) {
     }
   } catch (const RunError& error) {
     const OpenFile& f = *files.handles[1];
-    trace += "error " + std::to_string(error.number) + " pos " + std::to_string(f.input->buffer.pos) +
-             " of " + std::to_string(f.input->buffer.len) + " consumed " + std::to_string(f.input->consumed);
+    trace += "error " + std::to_string(error.number) + " pos " +
+             std::to_string(f.input->buffer.pos) + " of " + std::to_string(f.input->buffer.len) +
+             " consumed " + std::to_string(f.input->consumed);
   }
   closeAllFiles(files);
   return trace;

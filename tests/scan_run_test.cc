@@ -150,19 +150,29 @@ TEST(ScanRunTest, LogEndings) {
     EXPECT_EQ(run.status, c.status) << c.name;
     EXPECT_EQ(run.file("UPLOAD.WRK"), "\"ANN\",1,1\r\n") << c.name;
     EXPECT_EQ(run.has("DOWNLOAD.WRK"), c.status == 0) << c.name;
-    std::string colour = run.file("BULLET1C");
-    EXPECT_EQ(colour.substr(colour.size() - 5), c.status == 0 ? "[0m\r\n" : "\r\n \r\n") << c.name;
+    // A failed run puts no bulletin in place: with none before, there is none after.
+    EXPECT_EQ(run.has("BULLET1C"), c.status == 0) << c.name;
+    if (c.status == 0) {
+      EXPECT_TRUE(run.file("BULLET1C").ends_with("[0m\r\n")) << c.name;
+    }
   }
 }
 
-TEST(ScanRunTest, MissingDownloadLogLeavesTheUploadsResults) {
+// The uploads work file was finished in its pass and goes in place; the bulletins, which the
+// downloads pass would have finished, stay as the earlier run left them.
+TEST(ScanRunTest, MissingDownloadLogLeavesTheUploadsWorkFileAndThePreviousBulletins) {
   BoardRun run = runBoard({{"QUILL.DEF", defFile()},
                            {"UP.WHO", logRecord("A", "1", "ANN", "03-03-1992")},
-                           {"DOWNLOAD.WRK", "earlier run\r\n"}});
+                           {"DOWNLOAD.WRK", "earlier run\r\n"},
+                           {"BULLET1", "earlier bulletin\r\n"}});
   EXPECT_EQ(run.status, 53);
   EXPECT_EQ(run.file("UPLOAD.WRK"), "\"ANN\",1,1\r\n");
   EXPECT_EQ(run.file("DOWNLOAD.WRK"), "earlier run\r\n");
-  EXPECT_NE(run.file("BULLET1").find("ANN "), std::string::npos);
+  EXPECT_EQ(run.file("BULLET1"), "earlier bulletin\r\n");
+  EXPECT_FALSE(run.has("BULLET1C"));
+  EXPECT_NE(run.errors.find("quill: left as they were: BULLET1, BULLET1C, DOWNLOAD.WRK\n"),
+            std::string::npos)
+      << run.errors;
   // The help screen is written in the pass's colour 7, from where the uploads summary ended.
   EXPECT_EQ(run.screen.foreground, 7);
 }

@@ -68,7 +68,7 @@ TEST(WorkFileTest, LinesAgreeWithPutRecord) {
   openFile(files, dir.file("PLAIN"), kWorkHandle, FileMode::Write);
   for (size_t slot = 0; slot < t.slotCount(); ++slot)
     putRecord(files, kWorkHandle, {t.names[slot], t.fileCounts[slot], t.byteCounts[slot]});
-  closeFile(files, kWorkHandle);
+  closeAllFiles(files);  // both go in place
   const std::string fast = test::readFile(dir.file("FAST")),
                     plain = test::readFile(dir.file("PLAIN"));
   ASSERT_EQ(fast.substr(0, 10), "\"CALLER\",0");

@@ -68,7 +68,8 @@ int openDescriptor(const std::string& path, int flags) {
 // The descriptor an output's bytes go through: its new file, or the target itself in place.
 int openOutput(FileTable& files, const Text& name, const std::string& path, FileMode mode) {
   OutputFile* known = findOutput(files.outputs, path);
-  OutputFile& output = known ? *known : planOutput(files.outputs, name, path, mode == FileMode::Write);
+  OutputFile& output =
+      known ? *known : planOutput(files.outputs, name, path, mode == FileMode::Write);
   if (mode == FileMode::Write) restartOutput(output);
   output.finished = false;
   int fd;
@@ -134,8 +135,10 @@ void closeOutput(FileTable& files, OpenFile& file, bool finish) {
 void closeHandle(FileTable& files, int handle, bool finish) {
   if (!handleAt(files, handle)) return;
   std::unique_ptr<OpenFile> owned = std::move(files.handles[static_cast<size_t>(handle)]);
-  if (owned->mode == FileMode::Read) closeInput(*owned->input);
-  else closeOutput(files, *owned, finish);
+  if (owned->mode == FileMode::Read)
+    closeInput(*owned->input);
+  else
+    closeOutput(files, *owned, finish);
 }
 
 }  // namespace
@@ -200,8 +203,10 @@ OutputsLeft abandonFiles(FileTable& files) {
   for (auto& slot : files.handles) {
     if (!slot) continue;
     std::unique_ptr<OpenFile> owned = std::move(slot);
-    if (owned->mode == FileMode::Read) closeInput(*owned->input);
-    else ::close(owned->fd);  // an unfinished output: what it holds goes nowhere
+    if (owned->mode == FileMode::Read)
+      closeInput(*owned->input);
+    else
+      ::close(owned->fd);  // an unfinished output: what it holds goes nowhere
   }
   OutputsLeft left;
   try {
@@ -250,7 +255,9 @@ void setInputWait(FileTable& files, int handle, InputWait inputWait) {
   readHandle(files, handle).input->inputWait = inputWait;
 }
 
-void countLines(FileTable& files, int handle) { readHandle(files, handle).input->countLines = true; }
+void countLines(FileTable& files, int handle) {
+  readHandle(files, handle).input->countLines = true;
+}
 
 std::uint64_t lineOfNextByte(FileTable& files, int handle) {
   return lineOfNextByte(*readHandle(files, handle).input);

@@ -24,8 +24,8 @@ namespace quill {
 struct OpenFile {
   int fd = -1;
   FileMode mode = FileMode::Read;
-  Text name;          // as the caller gave it, for the messages
-  std::string path;   // the host path it resolved to
+  Text name;         // as the caller gave it, for the messages
+  std::string path;  // the host path it resolved to
   dev_t device = 0;
   ino_t inode = 0;
   std::unique_ptr<InputFile> input;   // read mode

@@ -75,7 +75,8 @@ void waitForPipe(InputFile& in) {
   const auto deadline = Clock::now() + in.pipeWait;
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    const int ms = static_cast<int>(std::max<long long>(0, std::min<long long>(left.count(), 1000)));
+    const int ms =
+        static_cast<int>(std::max<long long>(0, std::min<long long>(left.count(), 1000)));
     bool got;
     if (in.inputWait.wait) {
       got = in.inputWait.wait(in.inputWait.context, in.fd, ms);
@@ -85,10 +86,10 @@ void waitForPipe(InputFile& in) {
     }
     if (got) return;
     if (Clock::now() >= deadline)
-      raiseInputError(75, in,
-                      "nothing came through it within " +
-                          std::to_string(std::chrono::ceil<std::chrono::seconds>(in.pipeWait).count()) +
-                          " s");
+      raiseInputError(
+          75, in,
+          "nothing came through it within " +
+              std::to_string(std::chrono::ceil<std::chrono::seconds>(in.pipeWait).count()) + " s");
   }
 }
 

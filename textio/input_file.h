@@ -31,14 +31,14 @@ struct InputFile {
   std::string path;  // the host path it resolved to
   ReadBuffer buffer;
   off_t readLimit = -1;  // a regular file: its size at the open, grown only to finish a line
-  std::chrono::milliseconds lineWait{0};   // how long the end waits for a line in progress
-  std::chrono::milliseconds pipeWait{0};   // a pipe: how long each read waits for data
-  InputWait inputWait;                     // a pipe: what the wait does meanwhile
-  off_t consumed = 0;                      // bytes of the file taken into the buffer so far
-  bool unixLines = false;                  // line feeds alone end lines: each is read as CR LF
-  bool byteOrderMark = false;              // the file starts with the UTF-8 byte-order mark
-  std::vector<unsigned char> raw;          // a Unix file's chunk before its line feeds widen
-  std::array<unsigned char, 256> head{};   // a regular file's first bytes, to see it rewritten
+  std::chrono::milliseconds lineWait{0};  // how long the end waits for a line in progress
+  std::chrono::milliseconds pipeWait{0};  // a pipe: how long each read waits for data
+  InputWait inputWait;                    // a pipe: what the wait does meanwhile
+  off_t consumed = 0;                     // bytes of the file taken into the buffer so far
+  bool unixLines = false;                 // line feeds alone end lines: each is read as CR LF
+  bool byteOrderMark = false;             // the file starts with the UTF-8 byte-order mark
+  std::vector<unsigned char> raw;         // a Unix file's chunk before its line feeds widen
+  std::array<unsigned char, 256> head{};  // a regular file's first bytes, to see it rewritten
   size_t headSize = 0;
   bool countLines = false;        // keep linesBefore (the parameter file, for its warnings)
   std::uint64_t linesBefore = 0;  // line feeds in the buffers before the present one

@@ -73,8 +73,7 @@ std::string trustedTarget(const OutputFile& output) {
     struct stat st;
     if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
     struct stat folder;
-    const bool folderOwner =
-        stat(folderOf(at).c_str(), &folder) == 0 && folder.st_uid == st.st_uid;
+    const bool folderOwner = stat(folderOf(at).c_str(), &folder) == 0 && folder.st_uid == st.st_uid;
     if (st.st_uid != geteuid() && st.st_uid != 0 && !folderOwner) refuseLink(output, at, st.st_uid);
     char named[PATH_MAX];
     ssize_t n = readlink(at.c_str(), named, sizeof named - 1);
@@ -113,8 +112,10 @@ std::string randomName() {
   size_t got = 0;
   while (got < sizeof bytes) {
     ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n > 0) got += static_cast<size_t>(n);
-    else if (errno != EINTR) raiseError(75);
+    if (n > 0)
+      got += static_cast<size_t>(n);
+    else if (errno != EINTR)
+      raiseError(75);
   }
   char digits[kRandomDigits + 1];
   for (size_t i = 0; i < sizeof bytes; ++i) std::snprintf(digits + 2 * i, 3, "%02x", bytes[i]);
@@ -133,7 +134,8 @@ void makeNewFile(OutputFile& output) {
     do fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     while (fd < 0 && errno == EINTR);
     if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) raiseNamedError(openErrorNumber(errno, path, FileMode::Write), output.name, output.path);
+    if (fd < 0)
+      raiseNamedError(openErrorNumber(errno, path, FileMode::Write), output.name, output.path);
     remember(path);
     flock(fd, LOCK_EX | LOCK_NB);  // a live run's: no other run removes it
     output.fd = fd;
@@ -143,19 +145,26 @@ void makeNewFile(OutputFile& output) {
   raiseNamedError(75, output.name, output.path);
 }
 
-// An existing output must be writable now, before any output is written: its open without
-// emptying it tells. A pipe is not opened (that would end its reader's input).
+// An output must be writable now, before any output is written: an existing file's open
+// without emptying it tells, and for a new one its folder. A pipe is not opened (that would
+// end its reader's input).
 void checkWritable(const OutputFile& output) {
   struct stat st;
-  if (stat(output.target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (stat(output.target.c_str(), &st) != 0) {
+    const std::string folder = folderOf(output.target);
+    if (errno == ENOENT && access(folder.c_str(), W_OK | X_OK) != 0)
+      raiseNamedError(openErrorNumber(errno, output.target, FileMode::Write), output.name,
+                      output.path);
+    return;
+  }
+  if (!S_ISREG(st.st_mode)) return;
   int fd = open(output.target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd >= 0) {
     close(fd);
     return;
   }
   if (errno == ENOENT) return;
-  raiseNamedError(openErrorNumber(errno, output.target, FileMode::Write), output.name,
-                  output.path);
+  raiseNamedError(openErrorNumber(errno, output.target, FileMode::Write), output.name, output.path);
 }
 
 mode_t processUmask() {
@@ -305,8 +314,10 @@ OutputsLeft outputsLeft(const OutputSet& set) {
   OutputsLeft left;
   for (const OutputFile& output : set.outputs) {
     if (output.committed) continue;
-    if (output.replace || !output.begun) left.asTheyWere.push_back(output.name);
-    else left.inPart.push_back(output.name);
+    if (output.replace || !output.begun)
+      left.asTheyWere.push_back(output.name);
+    else
+      left.inPart.push_back(output.name);
   }
   return left;
 }
@@ -318,8 +329,8 @@ void removeLeftovers(const std::string& folder) {
   while (const dirent* entry = readdir(dir)) {
     if (!leftoverName(entry->d_name)) continue;
     struct stat st;
-    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(st.st_mode) || st.st_uid != geteuid() || now - st.st_mtime < kLeftoverAge)
+    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != geteuid() || now - st.st_mtime < kLeftoverAge)
       continue;
     int fd = openat(dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;

@@ -15,12 +15,12 @@
 namespace quill {
 
 struct OutputFile {
-  Text name;            // as the caller gave it, for the messages
-  std::string path;     // the host path it resolved to
-  std::string target;   // the file its bytes belong to: the path, or what a trusted link names
-  bool replace = false; // through a new file; false: written in place
-  std::string newPath;  // the new file, until it is renamed or removed
-  int fd = -1;          // the new file, open and locked until it is renamed or removed
+  Text name;               // as the caller gave it, for the messages
+  std::string path;        // the host path it resolved to
+  std::string target;      // the file its bytes belong to: the path, or what a trusted link names
+  bool replace = false;    // through a new file; false: written in place
+  std::string newPath;     // the new file, until it is renamed or removed
+  int fd = -1;             // the new file, open and locked until it is renamed or removed
   bool finished = false;   // written whole and synced (with the old file's mode and owner)
   bool committed = false;  // the new file is in place, or (in place) its writing finished
   bool begun = false;      // in place: its writing has begun, so its old bytes are gone

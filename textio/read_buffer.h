@@ -20,8 +20,8 @@ struct ReadBuffer {
   size_t len = 0;                    // the bytes of data
   bool endOfData = false;            // a byte 26 or the end of the file was met
   bool noStrayBytes = false;         // the data holds no byte 0 and no byte 26
-  off_t chunkMark = -1;        // file offset of the first byte 26 of the latest chunk holding one
-  off_t markOffset = -1;       // file offset of the byte 26 that ended the data, -1 when none
+  off_t chunkMark = -1;         // file offset of the first byte 26 of the latest chunk holding one
+  off_t markOffset = -1;        // file offset of the byte 26 that ended the data, -1 when none
   InputFile* source = nullptr;  // the file the next chunk comes from
 };
 
