@@ -25,7 +25,7 @@ void writeColourHeader(FileTable& files, const BulletinSettings& s, const Colour
                   (uploads ? " UPLOADERS (" : " DOWNLOADERS (") + e.yellow + "By " + s.listByWord +
                   e.white + ")" + e.blue + " ***");
   line(files, " ");
-  line(files, "     " + e.yellow + printedNumber(t.recordCount) + e.green + "files," + e.yellow +
+  line(files, "     " + e.yellow + printedNumber(t.fileTotal) + e.green + "files," + e.yellow +
                   printedNumber(t.totalBytes) + e.green +
                   (uploads ? "Bytes uploaded by" : "Bytes downloaded by") + e.yellow +
                   printedNumber(t.userCount) + e.green + "users");

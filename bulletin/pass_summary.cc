@@ -22,7 +22,7 @@ void writePassSummary(Console& c, const UserTally& t, PassKind pass) {
   endLine(c);
   if (!uploads) placeCursor(c, 17, 40);
   label(c, uploads ? "  Uploads:" : "Downloads:");
-  putNumber(c, t.recordCount);
+  putNumber(c, t.fileTotal);
   label(c, " Bytes:");
   putNumber(c, t.totalBytes);
   endLine(c);

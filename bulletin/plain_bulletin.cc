@@ -23,7 +23,7 @@ void writePlainHeader(FileTable& files, const BulletinSettings& s, const UserTal
   line(files, s.bbsName + (uploads ? " Top" : " TOP") + numberText(rowBound) +
                   (uploads ? " Uploaders (by " : " DOWNLOADERS (By ") + s.listByWord + ")");
   line(files, " ");
-  line(files, Text(uploads ? "  " : "") + printedNumber(t.recordCount) + "Files," +
+  line(files, Text(uploads ? "  " : "") + printedNumber(t.fileTotal) + "Files," +
                   printedNumber(t.totalBytes) +
                   (uploads ? "Bytes uploaded by" : "Bytes downloaded by") +
                   printedNumber(t.userCount) + "users");

@@ -12,6 +12,7 @@ void startTally(UserTally& tally) {
   clearTally(tally);
   tally.userCount = 0;
   tally.recordCount = 0;
+  tally.fileTotal = 0;
   tally.totalBytes = 0;
 }
 

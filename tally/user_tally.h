@@ -18,7 +18,8 @@ struct UserTally {
   std::vector<float> fileCounts;
   std::vector<float> byteCounts;
   float userCount = 0;          // the count the bulletins show, rounded like every count
-  float recordCount = 0;        // in-range records of the pass
+  float recordCount = 0;        // in-range records of the pass, as the display counts them
+  std::int64_t fileTotal = 0;   // the same, exact: the pass's file total
   std::int64_t totalBytes = 0;  // exact sum of the byte counts, halves to even
   Text firstDate;               // the run's first in-range date, once firstDateTaken
   bool firstDateTaken = false;  // set at the run's first in-range record, never cleared
@@ -48,6 +49,7 @@ inline void countInSlot(UserTally& tally, std::size_t slot, float fileSize) {
   tally.fileCounts[slot] = tally.fileCounts[slot] + 1.0f;
   tally.byteCounts[slot] = tally.byteCounts[slot] + fileSize;
   tally.recordCount = tally.recordCount + 1.0f;
+  ++tally.fileTotal;
   // A sum beyond the range of a single stays there, and the pass's total would fail on it:
   // the failure is this record's.
   if (!std::isfinite(tally.byteCounts[slot])) raiseCountOverflow(tally, slot);

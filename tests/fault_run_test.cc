@@ -209,7 +209,7 @@ TEST(FaultRunTest, GigabytesThroughAPipeInConstantMemory) {
   EXPECT_LT(run.outcome.peakKb, 32 * 1024) << "peak resident memory in KB";
   // 10,002,432 records, 1,250,304 for each caller, 7 bytes each.
   std::string bulletin = readFile(run.dir.file("BULLET1"));
-  EXPECT_NE(bulletin.find("   1.000243E+07 Files, 70017024 Bytes uploaded by 8 users"),
+  EXPECT_NE(bulletin.find("   10002432 Files, 70017024 Bytes uploaded by 8 users"),
             std::string::npos)
       << bulletin.substr(0, 200);
   EXPECT_NE(readFile(run.dir.file("UPLOAD.WRK")).find("\"CALLER 7\",1250304,8752128\r\n"),
