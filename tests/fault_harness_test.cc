@@ -1,0 +1,165 @@
+// The outputs under failing system calls and signals, with the real executable. A preloaded
+// library (fault_shim.cc) makes the Nth open, write, sync, close or rename of the outputs'
+// side fail, for every N the run reaches; runs are killed at random moments. Every output is
+// then its whole previous self, or its whole new self where its writing had finished, and no
+// new file is left behind.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "tests/test_support.h"
+
+namespace quill::test {
+namespace {
+
+const char* const kOutputs[] = {"BULLET1", "BULLET1C", "UPLOAD.WRK", "DOWNLOAD.WRK", "PAGE.HTM"};
+const std::vector<std::string> kArgs = {"-q", "--html=PAGE.HTM"};
+
+std::string upLog() {
+  std::string log;
+  for (int i = 0; i < 40; ++i)
+    log +=
+        logRecord("U" + std::to_string(i), std::to_string(100 + i),
+                  "CALLER " + std::to_string(i % 7), "03-0" + std::to_string(1 + i % 9) + "-1992");
+  return log;
+}
+
+const std::string kDown = logRecord("C.ZIP", "200", "BOB", "04-01-1992");
+
+// A board whose outputs are an earlier run's (each names itself).
+void writeEarlierBoard(const std::string& dir) {
+  writeBoard(dir, upLog(), kDown);
+  for (const char* name : kOutputs) writeFile(dir + "/" + name, std::string("earlier ") + name);
+}
+
+std::map<std::string, std::string> outputsOf(const std::string& dir) {
+  std::map<std::string, std::string> out;
+  for (const char* name : kOutputs) out[name] = readFile(dir + "/" + name);
+  return out;
+}
+
+std::vector<std::string> strayFiles(const std::string& dir) {
+  std::vector<std::string> stray;
+  for (const std::string& name : listFiles(dir))
+    if (name.rfind(".quill-new.", 0) == 0) stray.push_back(name);
+  return stray;
+}
+
+// The environment of a run with the fault library preloaded, set for the object's life.
+struct FaultEnvironment {
+  FaultEnvironment(const std::string& fault, const std::string& mark) {
+    setenv("LD_PRELOAD", QUILL_FAULT_SHIM, 1);
+    setenv("QUILL_FAULT", fault.c_str(), 1);
+    setenv("QUILL_FAULT_MARK", mark.c_str(), 1);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    previousAsan = asan ? asan : "";
+    // The sanitizers' runtime wants to be loaded first; the fault library comes before it.
+    setenv("ASAN_OPTIONS", (previousAsan + ":verify_asan_link_order=0").c_str(), 1);
+  }
+  ~FaultEnvironment() {
+    unsetenv("LD_PRELOAD");
+    unsetenv("QUILL_FAULT");
+    unsetenv("QUILL_FAULT_MARK");
+    if (previousAsan.empty())
+      unsetenv("ASAN_OPTIONS");
+    else
+      setenv("ASAN_OPTIONS", previousAsan.c_str(), 1);
+  }
+  std::string previousAsan;
+};
+
+std::map<std::string, std::string> newOutputs() {
+  ScratchDir dir, outside;
+  writeEarlierBoard(dir.path);
+  int status = waitBinary(startBinary(dir.path, kArgs, "/dev/null", outside.file("err")));
+  EXPECT_EQ(status, 0) << readFile(outside.file("err"));
+  return outputsOf(dir.path);
+}
+
+// For each kind of call, every N from the first: the run fails with the call's error named,
+// or (where quill may ignore that call's failure) completes. Each output is as it was or
+// whole and new, the failure line names those left as they were, and nothing stray is left.
+TEST(FaultHarnessTest, TheNthCallFails) {
+  const auto fresh = newOutputs();
+  for (const char* call : {"open", "write", "fdatasync", "fsync", "close", "rename"}) {
+    for (int n = 1;; ++n) {
+      ASSERT_LT(n, 200) << call << ": the fault is never past the run's last call";
+      ScratchDir dir, outside;
+      writeEarlierBoard(dir.path);
+      const auto earlier = outputsOf(dir.path);
+      int status;
+      {
+        FaultEnvironment env(std::string(call) + ":" + std::to_string(n), outside.file("mark"));
+        status = waitBinary(startBinary(dir.path, kArgs, "/dev/null", outside.file("err")));
+      }
+      const std::string err = readFile(outside.file("err"));
+      const std::string what = std::string(call) + " " + std::to_string(n) + ": " + err;
+      const auto now = outputsOf(dir.path);
+      EXPECT_EQ(strayFiles(dir.path), std::vector<std::string>{}) << what;
+      if (!fileExists(outside.file("mark"))) {  // past the last call: a whole run
+        EXPECT_GT(n, 1) << call << ": no such call was made, so none failed";
+        EXPECT_EQ(status, 0) << what;
+        EXPECT_EQ(now, fresh) << what;
+        break;
+      }
+      EXPECT_NE(status, 0) << what << "a failed call was not reported";
+      EXPECT_NE(err.find("(error " + std::to_string(status) + ")"), std::string::npos) << what;
+      for (const char* name : kOutputs)
+        EXPECT_TRUE(now.at(name) == earlier.at(name) || now.at(name) == fresh.at(name))
+            << what << name << " is neither the earlier nor the new one";
+      // Outputs not yet decided when the run failed are not named; those named are as they were.
+      const size_t line = err.find("quill: left as they were: ");
+      if (line != std::string::npos) {
+        std::string named = err.substr(line + 26, err.find('\n', line) - line - 26) + ", ";
+        for (size_t at = 0, comma; (comma = named.find(", ", at)) != std::string::npos;
+             at = comma + 2) {
+          const std::string name = named.substr(at, comma - at);
+          EXPECT_EQ(now.at(name), earlier.at(name)) << what << name;
+        }
+      }
+    }
+  }
+}
+
+// KILL and TERM at random moments: every output is the earlier one or the new one, and the
+// two bulletins and the page are always of the same run.
+TEST(FaultHarnessTest, KilledAtRandomMoments) {
+  const auto fresh = newOutputs();
+  std::mt19937 random(20261221);
+  int sawNew = 0, sawEarlier = 0;
+  for (int i = 0; i < 200; ++i) {
+    const int sig = i % 2 ? SIGKILL : SIGTERM;
+    ScratchDir dir, outside;
+    writeEarlierBoard(dir.path);
+    const auto earlier = outputsOf(dir.path);
+    pid_t quill = startBinary(dir.path, kArgs, "/dev/null", outside.file("err"));
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 6000));
+    kill(quill, sig);
+    waitBinary(quill);
+    const auto now = outputsOf(dir.path);
+    const std::string what = "run " + std::to_string(i) + " signal " + std::to_string(sig);
+    for (const char* name : kOutputs)
+      EXPECT_TRUE(now.at(name) == earlier.at(name) || now.at(name) == fresh.at(name))
+          << what << name;
+    const bool isNew = now.at("BULLET1") == fresh.at("BULLET1");
+    EXPECT_EQ(now.at("BULLET1C") == fresh.at("BULLET1C"), isNew) << what;
+    EXPECT_EQ(now.at("PAGE.HTM") == fresh.at("PAGE.HTM"), isNew) << what;
+    (isNew ? sawNew : sawEarlier) += 1;
+    if (sig == SIGTERM) {
+      EXPECT_EQ(strayFiles(dir.path), std::vector<std::string>{}) << what;
+    }
+  }
+  std::printf("killed runs: %d left the new outputs, %d the earlier ones\n", sawNew, sawEarlier);
+}
+
+}  // namespace
+}  // namespace quill::test
