@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
@@ -116,6 +117,12 @@ void checkOutputs(FileTable& files, const RunParameters& p, Console& console,
     for (const NamedFile& input : inputs)
       if (sameIdentity(outputs[i].identity, input.identity)) raiseClash(outputs[i], input, console);
   }
+  // Decided, and so committed, in this order: the bulletins and the page that shows them one
+  // straight after the other, then the work files.
+  std::stable_partition(outputs.begin(), outputs.end(), [](const NamedFile& output) {
+    return std::string(output.role).find("bulletin") != std::string::npos ||
+           std::string(output.role) == "the web page";
+  });
   for (const NamedFile& output : outputs)
     if (!output.path.empty()) planOutputFile(files, output.name, output.path);
 }

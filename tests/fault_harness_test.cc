@@ -130,19 +130,26 @@ TEST(FaultHarnessTest, TheNthCallFails) {
   }
 }
 
-// KILL and TERM at random moments: every output is the earlier one or the new one, and the
-// two bulletins and the page are always of the same run.
+// KILL and TERM at random moments: every output is the earlier one or the new one. TERM never
+// mixes two runs' outputs; KILL can only inside the few renames of the commit, and then in their
+// order.
 TEST(FaultHarnessTest, KilledAtRandomMoments) {
   const auto fresh = newOutputs();
+  // The moments are drawn over a little more than a whole run, as long as one takes here.
+  const auto start = std::chrono::steady_clock::now();
+  newOutputs();
+  const long runMicroseconds = std::chrono::duration_cast<std::chrono::microseconds>(
+                                   std::chrono::steady_clock::now() - start)
+                                   .count();
   std::mt19937 random(20261221);
-  int sawNew = 0, sawEarlier = 0;
+  int sawNew = 0, sawEarlier = 0, inCommit = 0;
   for (int i = 0; i < 200; ++i) {
     const int sig = i % 2 ? SIGKILL : SIGTERM;
     ScratchDir dir, outside;
     writeEarlierBoard(dir.path);
     const auto earlier = outputsOf(dir.path);
     pid_t quill = startBinary(dir.path, kArgs, "/dev/null", outside.file("err"));
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 6000));
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % (runMicroseconds + 1)));
     kill(quill, sig);
     waitBinary(quill);
     const auto now = outputsOf(dir.path);
@@ -150,15 +157,24 @@ TEST(FaultHarnessTest, KilledAtRandomMoments) {
     for (const char* name : kOutputs)
       EXPECT_TRUE(now.at(name) == earlier.at(name) || now.at(name) == fresh.at(name))
           << what << name;
-    const bool isNew = now.at("BULLET1") == fresh.at("BULLET1");
-    EXPECT_EQ(now.at("BULLET1C") == fresh.at("BULLET1C"), isNew) << what;
-    EXPECT_EQ(now.at("PAGE.HTM") == fresh.at("PAGE.HTM"), isNew) << what;
-    (isNew ? sawNew : sawEarlier) += 1;
+    // The outputs go in place in this order, one rename straight after another: only a KILL
+    // in that step can leave the first few new and the rest earlier, never another mix.
+    const char* const order[] = {"BULLET1", "BULLET1C", "PAGE.HTM", "UPLOAD.WRK", "DOWNLOAD.WRK"};
+    size_t newOnes = 0;
+    while (newOnes < 5 && now.at(order[newOnes]) == fresh.at(order[newOnes])) ++newOnes;
+    for (size_t k = newOnes; k < 5; ++k) EXPECT_EQ(now.at(order[k]), earlier.at(order[k])) << what;
+    if (sig == SIGTERM) {
+      EXPECT_TRUE(newOnes == 0 || newOnes == 5) << what << " " << newOnes;
+    }
+    if (newOnes > 0 && newOnes < 5) ++inCommit;
+    (newOnes == 5 ? sawNew : sawEarlier) += 1;
     if (sig == SIGTERM) {
       EXPECT_EQ(strayFiles(dir.path), std::vector<std::string>{}) << what;
     }
   }
-  std::printf("killed runs: %d left the new outputs, %d the earlier ones\n", sawNew, sawEarlier);
+  std::printf(
+      "killed runs: %d left the new outputs, %d the earlier ones, %d a KILL in the renames\n",
+      sawNew, sawEarlier, inCommit);
 }
 
 }  // namespace

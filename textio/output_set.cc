@@ -265,39 +265,49 @@ void restartOutput(OutputFile& output) {
 }
 
 void commitOutputs(OutputSet& set) {
+  for (OutputFile& output : set.outputs)
+    if (!output.committed && !output.finished) dropNewFile(output);
+  // The renames follow one another with nothing between them: a KILL in this step, the one
+  // moment it can mix two runs' outputs, has only that long to land.
+  std::vector<int> renameErrors(set.outputs.size(), 0);
+  {
+    EndingSignalsHeld held;
+    for (size_t i = 0; i < set.outputs.size(); ++i) {
+      const OutputFile& output = set.outputs[i];
+      if (output.committed || !output.finished || !output.replace) continue;
+      if (rename(output.newPath.c_str(), output.target.c_str()) != 0) renameErrors[i] = errno;
+    }
+  }
   bool failed = false;
   RunError first(0, "");
   std::vector<std::string> folders;
-  {
-    EndingSignalsHeld held;
-    for (OutputFile& output : set.outputs) {
-      if (output.committed) continue;
-      if (!output.finished) {
-        dropNewFile(output);
-        continue;
+  for (size_t i = 0; i < set.outputs.size(); ++i) {
+    OutputFile& output = set.outputs[i];
+    if (output.committed || !output.finished) continue;
+    if (renameErrors[i] != 0) {
+      if (!failed) {
+        first =
+            RunError(ioErrorNumber(renameErrors[i]), errorMessage(ioErrorNumber(renameErrors[i])));
+        noteErrorFile(first, output.name, output.path);
       }
-      output.committed = true;
-      if (!output.replace) continue;
-      if (rename(output.newPath.c_str(), output.target.c_str()) != 0) {
-        if (!failed) {
-          first = RunError(ioErrorNumber(errno), errorMessage(ioErrorNumber(errno)));
-          noteErrorFile(first, output.name, output.path);
-        }
-        failed = true;
-        output.committed = false;
-        output.finished = false;
-        dropNewFile(output);
-        continue;
-      }
-      forget(output.newPath);
-      output.newPath.clear();
-      close(output.fd);
-      output.fd = -1;
-      const std::string folder = folderOf(output.target);
-      bool known = false;
-      for (const std::string& f : folders) known = known || f == folder;
-      if (!known) folders.push_back(folder);
+      failed = true;
+      output.finished = false;
+      dropNewFile(output);
+      continue;
     }
+    output.committed = true;
+    if (!output.replace) continue;
+    {
+      EndingSignalsHeld held;
+      forget(output.newPath);
+    }
+    output.newPath.clear();
+    close(output.fd);
+    output.fd = -1;
+    const std::string folder = folderOf(output.target);
+    bool known = false;
+    for (const std::string& f : folders) known = known || f == folder;
+    if (!known) folders.push_back(folder);
   }
   for (const std::string& folder : folders) {
     try {
