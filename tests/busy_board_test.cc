@@ -533,3 +533,57 @@ TEST(BusyBoardTest, FlockOnTheFolderIsTheBoardsLock) {
 
 }  // namespace
 }  // namespace quill::test
+
+namespace quill::test {
+namespace {
+
+// The board's folder removed during the downloads pass: the run fails on the first output it
+// cannot put in place, and says so in one failure line, the first error's.
+TEST(BusyBoardTest, AFolderRemovedMidRunNamesTheFirstError) {
+  HeldBoard board;
+  ASSERT_TRUE(board.reachDownloads());
+  fs::remove_all(board.dir.path);
+  ASSERT_TRUE(board.feedDownloads());
+  const int status = waitBinary(board.quill);
+  board.quill = -1;
+  const std::string err = readFile(board.outside.file("err"));
+  EXPECT_EQ(status, 75) << err;
+  EXPECT_EQ(err.rfind("quill: Path/File access error (error 75): BULLET1 (", 0), 0u) << err;
+  EXPECT_EQ(err.find("(error", err.find("(error") + 1), std::string::npos) << err;
+  fs::create_directory(board.dir.path);  // for the scratch folder's removal
+}
+
+// A page that cannot be written is found before anything is written: every output stays as
+// it was. A bulletin name of 250 bytes is still replaced through a new file, whose name is as
+// long whatever the output's.
+TEST(BusyBoardTest, OutputsAreDecidedBeforeAnythingIsWritten) {
+  {
+    ScratchDir dir, outside;
+    writeBoard(dir.path, kUp, kDown);
+    for (const char* name : kOutputs) writeFile(dir.file(name), std::string("previous ") + name);
+    const auto before = regularContents(dir.path);
+    int status = 0;
+    const std::string err = quillRun(dir.path, {"-q", "--html=" + dir.file("NO/SUCH/page.html")},
+                                     outside.file("err"), status);
+    EXPECT_EQ(status, 76) << err;
+    EXPECT_EQ(regularContents(dir.path), before);
+  }
+  {
+    ScratchDir dir, outside;
+    const std::string name(250, 'B');
+    writeBoard(dir.path, kUp, kDown, defFile("10", "F", "N", "TEST BBS", name));
+    writeFile(dir.file(name), "previous");
+    struct stat st;
+    ASSERT_EQ(stat(dir.file(name).c_str(), &st), 0);
+    const ino_t before = st.st_ino;
+    int status = 0;
+    const std::string err = quillRun(dir.path, {"-q"}, outside.file("err"), status);
+    EXPECT_EQ(status, 0) << err;
+    ASSERT_EQ(stat(dir.file(name).c_str(), &st), 0);
+    EXPECT_NE(st.st_ino, before) << "the bulletin was written in place";
+    EXPECT_NE(readFile(dir.file(name)).find("TEST BBS Top"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace quill::test
