@@ -61,14 +61,6 @@ bool hasReadTo(pid_t pid, const std::string& path, off_t offset) {
   return false;
 }
 
-// The names of a folder's new files that a run has not yet put in place.
-std::vector<std::string> newFiles(const std::string& dir) {
-  std::vector<std::string> found;
-  for (const std::string& name : listFiles(dir))
-    if (name.rfind(".quill-new.", 0) == 0) found.push_back(name);
-  return found;
-}
-
 // The bytes of a folder's regular files (the pipe of a held board is left alone).
 std::map<std::string, std::string> regularContents(const std::string& dir) {
   std::map<std::string, std::string> contents;

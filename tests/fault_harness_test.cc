@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -47,36 +46,6 @@ std::map<std::string, std::string> outputsOf(const std::string& dir) {
   return out;
 }
 
-std::vector<std::string> strayFiles(const std::string& dir) {
-  std::vector<std::string> stray;
-  for (const std::string& name : listFiles(dir))
-    if (name.rfind(".quill-new.", 0) == 0) stray.push_back(name);
-  return stray;
-}
-
-// The environment of a run with the fault library preloaded, set for the object's life.
-struct FaultEnvironment {
-  FaultEnvironment(const std::string& fault, const std::string& mark) {
-    setenv("LD_PRELOAD", QUILL_FAULT_SHIM, 1);
-    setenv("QUILL_FAULT", fault.c_str(), 1);
-    setenv("QUILL_FAULT_MARK", mark.c_str(), 1);
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    previousAsan = asan ? asan : "";
-    // The sanitizers' runtime wants to be loaded first; the fault library comes before it.
-    setenv("ASAN_OPTIONS", (previousAsan + ":verify_asan_link_order=0").c_str(), 1);
-  }
-  ~FaultEnvironment() {
-    unsetenv("LD_PRELOAD");
-    unsetenv("QUILL_FAULT");
-    unsetenv("QUILL_FAULT_MARK");
-    if (previousAsan.empty())
-      unsetenv("ASAN_OPTIONS");
-    else
-      setenv("ASAN_OPTIONS", previousAsan.c_str(), 1);
-  }
-  std::string previousAsan;
-};
-
 std::map<std::string, std::string> newOutputs() {
   ScratchDir dir, outside;
   writeEarlierBoard(dir.path);
@@ -104,7 +73,7 @@ TEST(FaultHarnessTest, TheNthCallFails) {
       const std::string err = readFile(outside.file("err"));
       const std::string what = std::string(call) + " " + std::to_string(n) + ": " + err;
       const auto now = outputsOf(dir.path);
-      EXPECT_EQ(strayFiles(dir.path), std::vector<std::string>{}) << what;
+      EXPECT_EQ(newFiles(dir.path), std::vector<std::string>{}) << what;
       if (!fileExists(outside.file("mark"))) {  // past the last call: a whole run
         EXPECT_GT(n, 1) << call << ": no such call was made, so none failed";
         EXPECT_EQ(status, 0) << what;
@@ -169,7 +138,7 @@ TEST(FaultHarnessTest, KilledAtRandomMoments) {
     if (newOnes > 0 && newOnes < 5) ++inCommit;
     (newOnes == 5 ? sawNew : sawEarlier) += 1;
     if (sig == SIGTERM) {
-      EXPECT_EQ(strayFiles(dir.path), std::vector<std::string>{}) << what;
+      EXPECT_EQ(newFiles(dir.path), std::vector<std::string>{}) << what;
     }
   }
   std::printf(

@@ -85,14 +85,18 @@ Fn next(const char* name) {
 
 extern "C" {
 
+// An open that may write or create fails when its turn comes; any other goes on to the real one.
+int openThrough(const char* real, const char* path, int flags, mode_t mode) {
+  if (mayWrite(flags) && failsNow("open")) return -1;
+  return next<int (*)(const char*, int, ...)>(real)(path, flags, mode);
+}
+
 int open(const char* path, int flags, ...) {
   va_list args;
   va_start(args, flags);
   mode_t mode = va_arg(args, mode_t);
   va_end(args);
-  if (mayWrite(flags) && failsNow("open")) return -1;
-  static auto real = next<int (*)(const char*, int, ...)>("open");
-  return real(path, flags, mode);
+  return openThrough("open", path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
@@ -100,9 +104,7 @@ int open64(const char* path, int flags, ...) {
   va_start(args, flags);
   mode_t mode = va_arg(args, mode_t);
   va_end(args);
-  if (mayWrite(flags) && failsNow("open")) return -1;
-  static auto real = next<int (*)(const char*, int, ...)>("open64");
-  return real(path, flags, mode);
+  return openThrough("open64", path, flags, mode);
 }
 
 int openat(int dir, const char* path, int flags, ...) {

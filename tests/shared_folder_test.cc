@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "tests/test_support.h"
@@ -143,18 +142,11 @@ TEST(SharedFolderTest, StickyFolderAndForeignGroupAreWrittenInPlace) {
 TEST(SharedFolderTest, ALockTheFileSystemRefusesIsWarned) {
   ScratchDir dir, outside;
   writeBoard(dir.path, kUp, kDown);
-  setenv("LD_PRELOAD", QUILL_FAULT_SHIM, 1);
-  setenv("QUILL_FAULT", "flock:1:ENOLCK", 1);
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string previous = asan ? asan : "";
-  setenv("ASAN_OPTIONS", (previous + ":verify_asan_link_order=0").c_str(), 1);
-  const int status = run(dir.path, {"-q"}, outside.file("err"));
-  unsetenv("LD_PRELOAD");
-  unsetenv("QUILL_FAULT");
-  if (previous.empty())
-    unsetenv("ASAN_OPTIONS");
-  else
-    setenv("ASAN_OPTIONS", previous.c_str(), 1);
+  int status;
+  {
+    FaultEnvironment failing("flock:1:ENOLCK");
+    status = run(dir.path, {"-q"}, outside.file("err"));
+  }
   EXPECT_EQ(status, 0);
   EXPECT_EQ(readFile(outside.file("err")),
             "quill: warning: the board's folder cannot be locked (No locks available): runs on "

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -232,6 +233,33 @@ void giveToNobody(const std::string& dir) {
   for (const std::string& name : listFiles(dir))
     ignored |= chown((dir + "/" + name).c_str(), 65534, 65534);
   (void)ignored;
+}
+
+std::vector<std::string> newFiles(const std::string& dir) {
+  std::vector<std::string> found;
+  for (const std::string& name : listFiles(dir))
+    if (name.rfind(".quill-new.", 0) == 0) found.push_back(name);
+  return found;
+}
+
+FaultEnvironment::FaultEnvironment(const std::string& fault, const std::string& mark) {
+  setenv("LD_PRELOAD", QUILL_FAULT_SHIM, 1);
+  setenv("QUILL_FAULT", fault.c_str(), 1);
+  if (!mark.empty()) setenv("QUILL_FAULT_MARK", mark.c_str(), 1);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  previousAsan = asan ? asan : "";
+  // The sanitizers' runtime wants to be loaded first; the fault library comes before it.
+  setenv("ASAN_OPTIONS", (previousAsan + ":verify_asan_link_order=0").c_str(), 1);
+}
+
+FaultEnvironment::~FaultEnvironment() {
+  unsetenv("LD_PRELOAD");
+  unsetenv("QUILL_FAULT");
+  unsetenv("QUILL_FAULT_MARK");
+  if (previousAsan.empty())
+    unsetenv("ASAN_OPTIONS");
+  else
+    setenv("ASAN_OPTIONS", previousAsan.c_str(), 1);
 }
 
 }  // namespace quill::test

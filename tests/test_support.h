@@ -106,6 +106,18 @@ int openFifoForWriting(const std::string& path, int seconds = kDeadlineSeconds);
 // True when fd has data (or an end) to read within the milliseconds.
 bool readableWithin(int fd, int milliseconds);
 
+// The names of a folder's new files that a run has not put in place (or left behind).
+std::vector<std::string> newFiles(const std::string& dir);
+
+// The environment of runs started meanwhile with the fault library preloaded
+// (tests/fault_shim.cc), failing the call that fault names (CALL:N[:ERRNO]); mark, when given,
+// is made once the fault has been given.
+struct FaultEnvironment {
+  FaultEnvironment(const std::string& fault, const std::string& mark = "");
+  ~FaultEnvironment();
+  std::string previousAsan;
+};
+
 // A QUILL.DEF of nine values naming UP.WHO and DOWN.WHO, ranking by letter, dates of 1992.
 std::string defFile(const std::string& topCount = "10", const std::string& letter = "F",
                     const std::string& sysop = "N", const std::string& bbsName = "TEST BBS",
