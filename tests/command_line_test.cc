@@ -61,6 +61,21 @@ TEST(CommandLineTest, OptionsThatDoNotRun) {
        "",
        "quill: invalid wait '86401': give whole seconds, 0 to 86400" + usageError,
        2},
+      {{"--wait=86400", "--help"}, usageText(), "", 0},  // the top of the range is taken
+      {{"-w", "0", "--help"}, usageText(), "", 0},
+      // The words of --charset in either case, those of --period as the manual writes them.
+      {{"--charset=UTF-8", "--help"}, usageText(), "", 0},
+      {{"--charset=Ascii", "--help"}, usageText(), "", 0},
+      {{"--period=last-year", "--help"}, usageText(), "", 0},
+      {{"--period=Month"},
+       "",
+       "quill: invalid period 'Month': give week, month, last-month, year or last-year" +
+           usageError,
+       2},
+      {{"--period=YEAR"},
+       "",
+       "quill: invalid period 'YEAR': give week, month, last-month, year or last-year" + usageError,
+       2},
   };
   for (const auto& c : cases) {
     ScratchDir board, outside;

@@ -43,6 +43,31 @@ TEST(DateOptionsTest, DatesOfFromAndTo) {
   for (const auto& c : cases) EXPECT_EQ(dateOf(c.text, today), c.date) << c.text;
 }
 
+// The calendar's rules, from a table kept apart from the code: each month's last day is taken
+// and the day after refused, in common and leap years and at the century years the 100- and
+// 400-year rules decide, in both date forms.
+TEST(DateOptionsTest, EveryMonthsLastDayAndTheDayAfter) {
+  const int common[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const struct {
+    int year;
+    bool leap;
+  } years[] = {{1999, false}, {2024, true},  {1900, false},
+               {2000, true},  {2100, false}, {2400, true}};
+  const CalendarDay today{2026, 12, 21};
+  auto two = [](int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
+  for (const auto& y : years)
+    for (int month = 1; month <= 12; ++month) {
+      const int last = month == 2 && y.leap ? 29 : common[month - 1];
+      for (int day : {last, last + 1}) {
+        const std::string mdy = two(month) + "-" + two(day) + "-" + std::to_string(y.year);
+        const std::string ymd = std::to_string(y.year) + "-" + two(month) + "-" + two(day);
+        const std::string want = day == last ? mdy : "refused: there is no such day";
+        EXPECT_EQ(dateOf(mdy, today), want) << mdy;
+        EXPECT_EQ(dateOf(ymd, today), want) << ymd;
+      }
+    }
+}
+
 TEST(DateOptionsTest, Periods) {
   const struct {
     CalendarDay today;

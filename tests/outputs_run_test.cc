@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "bulletin/bulletin_cells.h"
+#include "bulletin/bulletin_settings.h"
 #include "driver/run_sequence.h"
 #include "tests/test_support.h"
 
@@ -37,6 +39,18 @@ std::vector<std::string> listedNames(const std::string& bulletin, bool downloads
     names.push_back(name.substr(0, name.find_last_not_of(' ') + 1));
   }
   return names;
+}
+
+// An exclusion matches without the case of every letter a to z, and of nothing else: each of
+// the 256 bytes, alone and between blanks, against the C library's own upper case.
+TEST(OutputsRunTest, ExclusionsFoldEveryLetterAndNothingElse) {
+  for (int b = 1; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    if (c == ' ' || c == '\t') continue;
+    const char upper = b >= 'a' && b <= 'z' ? static_cast<char>(std::toupper(b)) : c;
+    EXPECT_EQ(excludedKey(Text(" ") + c + "\t"), Text(1, upper)) << b;
+  }
+  EXPECT_EQ(excludedKey("abcdefghijklmnopqrstuvwxyz"), "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 }
 
 TEST(OutputsRunTest, SysopRule) {
