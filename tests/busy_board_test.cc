@@ -329,8 +329,13 @@ TEST(BusyBoardTest, ALogRewrittenUnderItsPassFails) {
   std::string fresh;
   for (int i = 0; i < 4000; ++i)
     fresh += logRecord("NEW" + std::to_string(i), "10", "NEWCALLER", "03-05-1992");
-  for (const std::string& rewritten :
-       {fresh, std::string(logRecord("X", "1", "X", "03-05-1992"))}) {
+  // Cut and written anew, longer or shorter; or written over from its first byte without a
+  // cut, longer than before.
+  const struct {
+    std::string rewritten;
+    bool cut;
+  } rotations[] = {{fresh, true}, {logRecord("X", "1", "X", "03-05-1992"), true}, {fresh, false}};
+  for (const auto& [rewritten, cut] : rotations) {
     ScratchDir dir, outside;
     writeBoard(dir.path, old + half, kDown);
     for (const char* name : kOutputs) writeFile(dir.file(name), std::string("previous ") + name);
@@ -339,7 +344,7 @@ TEST(BusyBoardTest, ALogRewrittenUnderItsPassFails) {
     ASSERT_TRUE(within(kDeadlineSeconds, [&] {
       return hasReadTo(quill, dir.file("UP.WHO"), static_cast<off_t>((old + half).size()));
     }));
-    int log = open(dir.file("UP.WHO").c_str(), O_WRONLY | O_TRUNC);
+    int log = open(dir.file("UP.WHO").c_str(), O_WRONLY | (cut ? O_TRUNC : 0));
     ASSERT_EQ(write(log, rewritten.data(), rewritten.size()),
               static_cast<ssize_t>(rewritten.size()));
     close(log);

@@ -203,8 +203,9 @@ TEST(FileTableTest, ReadsTheFileAsItWasAtTheOpen) {
 }
 
 // Line feeds and no carriage return in the first 64 KB: a Unix text file, each line feed read
-// as CR LF. A file with any carriage return there is read as a DOS file, stray line feeds and
-// all; one whose first carriage return lies past the first 64 KB stays a Unix file.
+// as CR LF. A file with any carriage return there (even after 40 KB of Unix lines) is read as
+// a DOS file, stray line feeds and all; one whose first carriage return lies past the first
+// 64 KB stays a Unix file.
 TEST(FileTableTest, UnixTextFiles) {
   struct Case {
     std::string bytes;
@@ -214,6 +215,10 @@ TEST(FileTableTest, UnixTextFiles) {
   std::vector<std::string> farFields;
   for (int i = 0; i < 35000; ++i) far += "x\n", farFields.push_back("x");
   for (const char* field : {"B", "", "C"}) farFields.push_back(field);  // B CR CR LF, C CR LF
+  // 40 KB of Unix lines, then a carriage return inside the window: a DOS file, whose lone line
+  // feeds end nothing.
+  std::string near;
+  for (int i = 0; i < 20000; ++i) near += "x\n";
   const Case cases[] = {
       {"A\nB\n", {"A", "B"}},
       {"\"A\",\"B\"\n\"C\"\n", {"A", "B", "C"}},
@@ -221,6 +226,7 @@ TEST(FileTableTest, UnixTextFiles) {
       {"A\nB\r\nC\n", {"AB", "C"}},  // a DOS file: the line feed alone ends nothing
       {"\"A\nB\"\n", {"A\r\nB"}},    // inside quotes the widened line end stays
       {far + "B\r\nC\n", farFields},
+      {near + "B\r\nC\n", {std::string(20000, 'x') + "B", "C"}},
   };
   for (const Case& c : cases) {
     ScratchDir dir;

@@ -68,6 +68,11 @@ TEST(RankingTest, WorkedExamples) {
   // Equal in key and bytes: the order of first appearance stays.
   std::vector<Slot> ties = {{"X", 1, 5}, {"Y", 1, 5}, {"Z", 2, 1}};
   EXPECT_EQ(ranked(ties, "F"), (std::vector<Slot>{{"Z", 2, 1}, {"X", 1, 5}, {"Y", 1, 5}}));
+  // Negative sizes rank below zero, the most negative last, in either key.
+  std::vector<Slot> negative = {{"M5", -5, -5}, {"M10", -10, -10}, {"P3", 3, 3}, {"Z", 0, 0}};
+  const std::vector<Slot> down = {{"P3", 3, 3}, {"Z", 0, 0}, {"M5", -5, -5}, {"M10", -10, -10}};
+  EXPECT_EQ(ranked(negative, "B"), down);
+  EXPECT_EQ(ranked(negative, "F"), down);
   EXPECT_EQ(ranked({{"A", 1, 1}}, "F"), (std::vector<Slot>{{"A", 1, 1}}));
   EXPECT_TRUE(ranked({}, "F").empty());
 }
@@ -76,14 +81,14 @@ TEST(RankingTest, WorkedExamples) {
 // name differences, empty names, negative and fractional counts and signed zeros.
 TEST(RankingTest, SameOrderAsTheSweeps) {
   std::mt19937 random(20261220);
-  const float values[] = {0.0f, -0.0f, 1, 2, 3, 2.5f, -1, 16777216, 1e7f, 7};
+  const float values[] = {0.0f, -0.0f, 1, 2, 3, 2.5f, -1, 16777216, 1e7f, 7, -5, -10};
   const Text names[] = {"ann", "ANN", "", "Bob", "SYSOP", "bob"};
   for (int round = 0; round < 3000; ++round) {
     size_t count = random() % 40;
     std::vector<Slot> slots;
     for (size_t i = 0; i < count; ++i)
       slots.push_back(
-          {names[random() % 6] + std::to_string(i), values[random() % 10], values[random() % 10]});
+          {names[random() % 6] + std::to_string(i), values[random() % 12], values[random() % 12]});
     for (bool byFiles : {true, false})
       ASSERT_EQ(ranked(slots, byFiles ? "F" : "B"), rankBySweeps(slots, byFiles)) << round;
   }
