@@ -582,5 +582,55 @@ TEST(BusyBoardTest, OutputsAreDecidedBeforeAnythingIsWritten) {
   }
 }
 
+// A failed run keeps the board's lock until its files are closed and its finished outputs in
+// place: held at its first rename (UPLOAD.WRK, after the downloads pass found no log), it still
+// turns a second run away with 55.
+TEST(BusyBoardTest, AFailedRunHoldsTheBoardUntilItsFilesAreDone) {
+  ScratchDir dir, outside;
+  writeBoard(dir.path, kUp, kDown);
+  fs::remove(dir.file("DOWN.WHO"));
+  pid_t first;
+  {
+    FaultEnvironment held("rename:1:HOLD", outside.file("held"));
+    setenv("QUILL_FAULT_RELEASE", outside.file("release").c_str(), 1);
+    first = startBinary(dir.path, {"-q"}, "/dev/null", outside.file("err"));
+    unsetenv("QUILL_FAULT_RELEASE");
+  }
+  ASSERT_TRUE(within(kDeadlineSeconds, [&] { return fileExists(outside.file("held")); }));
+  int second = 0;
+  const std::string err = quillRun(dir.path, {"-q", "-w", "0"}, outside.file("second"), second);
+  writeFile(outside.file("release"), "");
+  EXPECT_EQ(second, 55) << err;
+  EXPECT_EQ(waitBinary(first), 53) << readFile(outside.file("err"));
+  EXPECT_EQ(readFile(dir.file("UPLOAD.WRK")), "\"ANN\",1,100\r\n\"BOB\",1,50\r\n");
+}
+
+// A run never removes another live run's new files, however old they look: a run held in its
+// downloads pass, its new files made two hours old, and a second run on another board whose
+// page goes into the first board's folder.
+TEST(BusyBoardTest, ALiveRunsNewFilesAreNeverRemoved) {
+  const auto expected = soloOutputs(kUp, kDown);
+  HeldBoard board;
+  ASSERT_TRUE(board.reachDownloads());
+  const std::vector<std::string> live = newFiles(board.dir.path);
+  ASSERT_EQ(live.size(), 4u);
+  for (const std::string& name : live) {
+    const timespec old[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, board.dir.file(name).c_str(), old, 0), 0);
+  }
+  ScratchDir other, outside;
+  writeBoard(other.path, kUp, kDown);
+  int status = 0;
+  const std::string err = quillRun(other.path, {"-q", "--html=" + board.dir.file("PAGE.HTM")},
+                                   outside.file("err"), status);
+  EXPECT_EQ(status, 0) << err;
+  for (const std::string& name : live) EXPECT_TRUE(fileExists(board.dir.file(name))) << name;
+  ASSERT_TRUE(board.feedDownloads());
+  EXPECT_EQ(waitBinary(board.quill), 0);
+  board.quill = -1;
+  for (const char* name : kOutputs)
+    EXPECT_EQ(readFile(board.dir.file(name)), expected.at(name)) << name;
+}
+
 }  // namespace
 }  // namespace quill::test

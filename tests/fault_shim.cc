@@ -1,8 +1,10 @@
 // A library preloaded into quill by the fault tests: it makes the Nth call of one kind fail.
 //
 //   QUILL_FAULT=CALL:N[:ERRNO]   CALL is open, write, fdatasync, fsync, rename, close or flock;
-//                                ERRNO is EIO (the default), ENOSPC, ENOLCK, EFBIG or EACCES
-//   QUILL_FAULT_MARK=PATH        created when the fault has been given
+//                                ERRNO is EIO (the default), ENOSPC, ENOLCK, EFBIG or EACCES,
+//                                or HOLD: the call waits, then succeeds (a fixed point)
+//   QUILL_FAULT_MARK=PATH        created when the fault has been given (or the hold begun)
+//   QUILL_FAULT_RELEASE=PATH     with HOLD: the call goes on once this file exists
 //
 // Only calls on the outputs' side are counted: opens that may write or create, writes to
 // regular files open for writing, closes of descriptors written to, and every sync, rename
@@ -21,10 +23,12 @@
 
 namespace {
 
+constexpr int kHold = -1;
+
 struct Fault {
   char call[16] = "";
   long n = 0;
-  int err = EIO;
+  int err = EIO;  // kHold: wait for the release, then succeed
   long seen = 0;
   bool read = false;
 };
@@ -45,8 +49,8 @@ void readFault() {
   const struct {
     const char* name;
     int value;
-  } errors[] = {
-      {"EIO", EIO}, {"ENOSPC", ENOSPC}, {"ENOLCK", ENOLCK}, {"EFBIG", EFBIG}, {"EACCES", EACCES}};
+  } errors[] = {{"EIO", EIO},     {"ENOSPC", ENOSPC}, {"ENOLCK", ENOLCK},
+                {"EFBIG", EFBIG}, {"EACCES", EACCES}, {"HOLD", kHold}};
   for (const auto& e : errors)
     if (std::strcmp(err, e.name) == 0) fault.err = e.value;
 }
@@ -63,6 +67,12 @@ bool failsNow(const char* call) {
       using CloseFn = int (*)(int);
       reinterpret_cast<CloseFn>(dlsym(RTLD_NEXT, "close"))(fd);
     }
+  }
+  if (fault.err == kHold) {
+    const char* release = std::getenv("QUILL_FAULT_RELEASE");
+    for (int waits = 0; release && access(release, F_OK) != 0 && waits < 24000; ++waits)
+      usleep(5000);  // at most two minutes, then on
+    return false;
   }
   errno = fault.err;
   return true;
