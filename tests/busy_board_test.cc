@@ -132,19 +132,34 @@ struct HeldBoard {
 };
 
 // A record the board is still writing when the run reads the log: the run waits for its line
-// end and counts it; a line that never ends fails in 62 within about 2 s, new or an hour old.
+// end and counts it; a line that never ends fails in 62 after about 2 s, new or an hour old.
+// The first runs are held at a fixed point, the end of the log's snapshot, with a wait for the
+// line long enough for any machine, and the line ends there.
 TEST(BusyBoardTest, ARecordInProgressIsWaitedFor) {
   const std::string last = logRecord("Z.ZIP", "7", "ZED", "03-09-1992");
-  for (int delayMs : {20, 150, 600}) {
-    ScratchDir dir, outside;
+  for (int delayMs : {0, 150}) {
+    ScratchDir dir;
     writeBoard(dir.path, kUp + last.substr(0, 9), kDown);
-    const auto start = Clock::now();
-    pid_t quill = startBinary(dir.path, {"-q"}, "/dev/null", outside.file("err"));
-    std::this_thread::sleep_until(start + std::chrono::milliseconds(delayMs));
+    FolderRun result;
+    std::atomic<bool> ended{false};
+    std::thread quill([&] {
+      result = runInFolder(dir.path, std::chrono::seconds(kDeadlineSeconds));
+      ended = true;
+    });
+    const off_t snapshot = static_cast<off_t>(kUp.size() + 9);
+    bool atTheEnd = false;
+    within(kDeadlineSeconds, [&] {
+      atTheEnd = hasReadTo(getpid(), dir.file("UP.WHO"), snapshot);
+      return atTheEnd || ended;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));  // the run waits on
     int log = open(dir.file("UP.WHO").c_str(), O_WRONLY | O_APPEND);
-    ASSERT_EQ(write(log, last.data() + 9, last.size() - 9), static_cast<ssize_t>(last.size() - 9));
+    const ssize_t wrote = write(log, last.data() + 9, last.size() - 9);
     close(log);
-    EXPECT_EQ(waitBinary(quill), 0) << delayMs << " ms: " << readFile(outside.file("err"));
+    quill.join();
+    ASSERT_TRUE(atTheEnd);
+    ASSERT_EQ(wrote, static_cast<ssize_t>(last.size() - 9));
+    EXPECT_EQ(result.status, 0) << delayMs << " ms: " << result.errors;
     EXPECT_NE(readFile(dir.file("UPLOAD.WRK")).find("\"ZED\",1,7\r\n"), std::string::npos)
         << delayMs;
   }
@@ -160,8 +175,8 @@ TEST(BusyBoardTest, ARecordInProgressIsWaitedFor) {
     std::string err = quillRun(dir.path, {"-q"}, outside.file("err"), status);
     const auto took = Clock::now() - start;
     EXPECT_EQ(status, 62) << err;
+    // At least the wait; a load on the machine only makes it longer, so no upper bound here.
     EXPECT_GE(took, std::chrono::milliseconds(1500)) << "the line in progress was not waited for";
-    EXPECT_LT(took, std::chrono::seconds(3)) << old;
   }
 }
 

@@ -118,6 +118,7 @@ TEST(FaultHarnessTest, KilledAtRandomMoments) {
     writeEarlierBoard(dir.path);
     const auto earlier = outputsOf(dir.path);
     pid_t quill = startBinary(dir.path, kArgs, "/dev/null", outside.file("err"));
+    ASSERT_GT(quill, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(random() % (runMicroseconds + 1)));
     kill(quill, sig);
     waitBinary(quill);

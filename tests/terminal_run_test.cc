@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -568,6 +569,108 @@ TEST(TerminalSafetyTest, EveryWayOutGivesTheTerminalBack) {
     }
     EXPECT_TRUE(run.echoing());
   }
+}
+
+// The state letter of a process in /proc (R, S, T, ...), or 0 when it is gone.
+char processState(pid_t pid) {
+  const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t paren = stat.rfind(')');
+  return paren == std::string::npos || paren + 2 >= stat.size() ? 0 : stat[paren + 2];
+}
+
+// Ctrl-Z and fg under job control: quill in a process group of its own in the foreground of a
+// new terminal, its session leader standing by as a shell does, so that SIGTSTP really stops
+// it. Stopped, the terminal has its echo back; resumed, quill switches echo off again.
+TEST(TerminalSafetyTest, EchoIsOffAgainAfterFg) {
+  ScratchDir scratch;
+  writeFile(scratch.file("QUILL.DEF"), defFile());
+  writeFile(scratch.file("DOWN.WHO"), "");
+  ASSERT_EQ(mkfifo(scratch.file("UP.WHO").c_str(), 0600), 0);
+  int pids[2];
+  ASSERT_EQ(pipe(pids), 0);
+  int master = -1;
+  winsize size{25, 80, 0, 0};
+  pid_t leader = forkpty(&master, nullptr, nullptr, &size);
+  if (leader == 0) {
+    close(pids[0]);
+    setenv("TERM", "xterm", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    pid_t quill = fork();
+    if (quill == 0) {
+      setpgid(0, 0);
+      signal(SIGTTOU, SIG_IGN);
+      tcsetpgrp(STDIN_FILENO, getpgrp());  // in the foreground before it starts
+      signal(SIGTTOU, SIG_DFL);
+      if (chdir(scratch.path.c_str()) == 0) execl(QUILL_BINARY, QUILL_BINARY, nullptr);
+      _exit(127);
+    }
+    setpgid(quill, quill);
+    ssize_t ignored = write(pids[1], &quill, sizeof quill);
+    (void)ignored;
+    int status = 0;
+    waitpid(quill, &status, 0);
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 126);
+  }
+  close(pids[1]);
+  ASSERT_GT(leader, 0);
+  pid_t quill = -1;
+  ASSERT_EQ(read(pids[0], &quill, sizeof quill), static_cast<ssize_t>(sizeof quill));
+  close(pids[0]);
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  std::string output;
+  auto drain = [&] {
+    char buf[65536];
+    while (readableWithin(master, 5)) {
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      output.append(buf, static_cast<size_t>(n));
+    }
+  };
+  auto echoing = [&] {
+    termios modes{};
+    return tcgetattr(terminal, &modes) == 0 && (modes.c_lflag & ECHO) != 0;
+  };
+  auto within = [&](const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      drain();
+    }
+    return true;
+  };
+  struct Cleanup {
+    pid_t leader, quill;
+    int master, terminal;
+    ~Cleanup() {
+      if (quill > 0) kill(quill, SIGKILL);
+      if (leader > 0) {
+        kill(leader, SIGKILL);
+        waitpid(leader, nullptr, 0);
+      }
+      close(terminal);
+      close(master);
+    }
+  } cleanup{leader, quill, master, terminal};
+  int log = openFifoForWriting(scratch.file("UP.WHO"));
+  ASSERT_GE(log, 0);
+  const std::string record = logRecord("A.ZIP", "100", "ANN", "03-03-1992");
+  ASSERT_EQ(write(log, record.data(), record.size()), static_cast<ssize_t>(record.size()));
+  ASSERT_TRUE(within([&] { return output.find("RECORD:") != std::string::npos; }));
+  EXPECT_FALSE(echoing());
+
+  ASSERT_EQ(kill(quill, SIGTSTP), 0);
+  ASSERT_TRUE(within([&] { return processState(quill) == 'T'; })) << "quill did not stop";
+  EXPECT_TRUE(echoing()) << "the stopped run kept the terminal's echo off";
+  ASSERT_EQ(kill(quill, SIGCONT), 0);
+  EXPECT_TRUE(within([&] { return !echoing(); })) << "the resumed run left echo on";
+
+  close(log);
+  int status = 0;
+  ASSERT_TRUE(within([&] { return waitpid(leader, &status, WNOHANG) == leader; }));
+  cleanup.leader = -1;  // reaped, and quill with it
+  cleanup.quill = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(echoing());
 }
 
 // The lines of a text with CR LF line ends.

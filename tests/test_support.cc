@@ -117,10 +117,13 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
   return text;
 }
 
-FolderRun runInFolder(const std::string& dir) {
+FolderRun runInFolder(const std::string& dir) { return runInFolder(dir, FileTable().lineWait); }
+
+FolderRun runInFolder(const std::string& dir, std::chrono::milliseconds lineWait) {
   FolderRun result;
   auto run = std::make_unique<RunState>();
   run->errorFd = -1;  // the lines are kept below instead
+  run->files.lineWait = lineWait;
   {
     CurrentDirectory here(dir);
     result.status = runQuill(*run);
@@ -213,6 +216,7 @@ pid_t startBinary(const std::string& dir, const std::vector<std::string>& args,
 }
 
 int waitBinary(pid_t pid, int seconds) {
+  if (pid <= 0) return -1;  // no process: never a kill of every process there is
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   for (;;) {
     int status = 0;

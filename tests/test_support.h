@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -77,6 +78,8 @@ struct FolderRun {
   std::string errors;  // the standard-error lines, each ended by a line feed
 };
 FolderRun runInFolder(const std::string& dir);
+// The same, waiting as long as lineWait for a log's line in progress.
+FolderRun runInFolder(const std::string& dir, std::chrono::milliseconds lineWait);
 
 // The same on a board made of the given files, in a scratch folder of its own.
 struct BoardRun : FolderRun {
