@@ -1,6 +1,8 @@
 // Arbitrary bytes read by an arbitrary sequence of text and number fields and end tests.
 // The first byte picks how many operations follow; each further operation byte picks text,
-// number or end test. Every outcome must be a field or a run-time error of the table.
+// number, a cut record or end test. Every outcome must be a field or a run-time error of the
+// table. Then the same bytes as a log, read with the record cutter and with the field reader
+// alone, must give the same values, the same error and the same position.
 
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/record_trace.h"
 #include "textio/field_reader.h"
 #include "textio/record_cutter.h"
 #include "textio/run_error.h"
@@ -70,5 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     }
   }
   quill::closeAllFiles(files);
+  if (quill::recordTrace(scratchFile(), true) != quill::recordTrace(scratchFile(), false))
+    std::abort();
   return 0;
 }

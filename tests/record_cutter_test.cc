@@ -9,51 +9,12 @@
 #include <random>
 #include <string>
 
+#include "tests/record_trace.h"
 #include "tests/test_support.h"
 #include "textio/field_reader.h"
 
 namespace quill {
 namespace {
-
-std::string bitsOf(float value) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return std::to_string(bits);
-}
-
-// Every record of a file, read with the cutter first (falling back on the field reader) or
-// with the field reader alone: the values, then the error and where the reader stood.
-std::string readAll(const std::string& path, bool withCutter) {
-  FileTable files;
-  files.lineWait = {};
-  openFile(files, path, 1, FileMode::Read);
-  std::string trace;
-  Text a, c, d, e;
-  float size = 0;
-  RecordView cut;
-  try {
-    while (!atEnd(files, 1)) {
-      if (withCutter && cutRecord(readBuffer(files, 1), cut)) {
-        a = cut.fileName, size = cut.fileSize, c = cut.userName, d = cut.dateText;
-        e = cut.fifthField;
-      } else {
-        readTextField(files, 1, a);
-        size = readNumberField(files, 1);
-        readTextField(files, 1, c);
-        readTextField(files, 1, d);
-        readTextField(files, 1, e);
-      }
-      trace += a + "|" + bitsOf(size) + "|" + c + "|" + d + "|" + e + "\n";
-    }
-  } catch (const RunError& error) {
-    const OpenFile& f = *files.handles[1];
-    trace += "error " + std::to_string(error.number) + " pos " +
-             std::to_string(f.input->buffer.pos) + " of " + std::to_string(f.input->buffer.len) +
-             " consumed " + std::to_string(f.input->consumed);
-  }
-  closeAllFiles(files);
-  return trace;
-}
 
 struct Generator {
   std::mt19937 random;
@@ -122,7 +83,8 @@ TEST(RecordCutterTest, SameValuesErrorsAndPositionsAsTheFieldReader) {
     if (round % 5 == 4) log = test::replaceAll(log, "\r\n", "\n");  // a Unix text file
     test::ScratchDir dir;
     test::writeFile(dir.file("LOG"), log);
-    ASSERT_EQ(readAll(dir.file("LOG"), true), readAll(dir.file("LOG"), false)) << "round " << round;
+    ASSERT_EQ(recordTrace(dir.file("LOG"), true), recordTrace(dir.file("LOG"), false))
+        << "round " << round;
   }
 }
 
