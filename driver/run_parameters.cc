@@ -65,6 +65,8 @@ ParameterNotes readRunParameters(FileTable& files, RunParameters& p, const RunOp
 
   if (options.startDate) p.startDate = *options.startDate;
   if (options.endDate) p.endDate = *options.endDate;
+  notes.startFromOption = options.startDate.has_value();
+  notes.endFromOption = options.endDate.has_value();
   if (!p.listByLetter.empty() && p.listByLetter[0] == 'f') p.listByLetter = "F";
   p.listByWord = p.listByLetter == "B" ? "Bytes" : "Files";
   p.startKey = dateKey(p.startDate);

@@ -37,6 +37,8 @@ struct ParameterNotes {
   std::uint64_t misplacedLine = 0;  // the line it is read from
   std::uint64_t extraLine = 0;      // all nine in place: the first line holding more (9 when the
                                     // ninth holds more than its value), or 0
+  bool startFromOption = false;     // the start date is --from's (or --period's), not the file's
+  bool endFromOption = false;       // the same for the end date
 };
 
 // The parameter file a run reads: QUILL.DEF, or the file -f named.

@@ -1,5 +1,8 @@
 #include "driver/run_warnings.h"
 
+#include "driver/date_options.h"
+#include "textio/number_text.h"
+
 namespace quill {
 
 namespace {
@@ -36,6 +39,24 @@ void warnAboutLines(Diagnostics& d, const Text& file, const ParameterNotes& note
 
 }  // namespace
 
+namespace {
+
+// A date of the file that has the MM-DD-YYYY shape but names no day (02-30, 04-31, 02-29 of a
+// common year).
+bool noSuchDay(const Text& date) {
+  CalendarDay day;
+  std::string reason;
+  return !parseDateOption(date, localToday(), day, reason);
+}
+
+// A number as the bulletins write it, without the blank of its sign position.
+Text trimmedNumber(float value) {
+  Text text = numberText(value);
+  return !text.empty() && text[0] == ' ' ? text.substr(1) : text;
+}
+
+}  // namespace
+
 void warnAboutParameters(Diagnostics& d, const RunParameters& p, const ParameterNotes& notes) {
   const Text file = p.fileName;
   warnAboutReading(d, file, notes.reading, "the board name");
@@ -43,9 +64,25 @@ void warnAboutParameters(Diagnostics& d, const RunParameters& p, const Parameter
   bool startDate = isCalendarDate(p.startDate), endDate = isCalendarDate(p.endDate);
   if (!startDate) addWarning(d, file + ": the start date '" + p.startDate + "' is not MM-DD-YYYY");
   if (!endDate) addWarning(d, file + ": the end date '" + p.endDate + "' is not MM-DD-YYYY");
-  if (startDate && endDate && compareText(p.startKey, p.endKey) == Order::Greater)
-    addWarning(d, file + ": the start date " + p.startDate + " is after the end date " + p.endDate +
-                      ", so no record is in range");
+  if (startDate && !notes.startFromOption && noSuchDay(p.startDate))
+    addWarning(d, file + ": the start date " + p.startDate + " is no day of the calendar");
+  if (endDate && !notes.endFromOption && noSuchDay(p.endDate))
+    addWarning(d, file + ": the end date " + p.endDate + " is no day of the calendar");
+  if (startDate && endDate && compareText(p.startKey, p.endKey) == Order::Greater) {
+    // Each date named by where it came from: the file, or the option that replaced it.
+    if (!notes.startFromOption && !notes.endFromOption)
+      addWarning(d, file + ": the start date " + p.startDate + " is after the end date " +
+                        p.endDate + ", so no record is in range");
+    else
+      addWarning(d, "the start date " + p.startDate + " (" +
+                        (notes.startFromOption ? Text("--from") : file) +
+                        ") is after the end date " + p.endDate + " (" +
+                        (notes.endFromOption ? Text("--to") : file) +
+                        "), so no record is in range");
+  }
+  if (p.topCount < 1)
+    addWarning(d, file + ": the top count " + trimmedNumber(p.topCount) +
+                      " is below 1, so the bulletins list no caller");
 }
 
 void warnAboutLog(Diagnostics& d, const Text& logName, const LogScanReport& report) {

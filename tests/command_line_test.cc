@@ -91,13 +91,18 @@ TEST(CommandLineTest, OptionsThatDoNotRun) {
   }
 }
 
-// The help names what quill does, an example, the options and the manual.
+// The help names what quill does, an example, every option and the manual, in lines that fit
+// a terminal of 80 columns without wrapping.
 TEST(CommandLineTest, HelpText) {
   std::string help = usageText();
-  for (const char* part : {"Usage: quill [OPTION]...", "QUILL.DEF", "quill -q -C /srv/bbs",
-                           "-C, --directory=DIR", "-q, --quiet", "-w, --wait=SECONDS",
-                           "--charset=SET", "-h, --help", "-V, --version", "man quill"})
+  for (const char* part :
+       {"Usage: quill [OPTION]...", "QUILL.DEF", "quill -q -C /srv/bbs", "-C, --directory=DIR",
+        "-q, --quiet", "-w, --wait=SECONDS", "--charset=SET", "-f, --parameters=FILE",
+        "--from=DATE", "--to=DATE", "--period=NAME", "-x, --exclude=NAME", "--exclude-file=FILE",
+        "--html=FILE", "-h, --help", "-V, --version", "man quill"})
     EXPECT_NE(help.find(part), std::string::npos) << part;
+  for (size_t at = 0, end; (end = help.find('\n', at)) != std::string::npos; at = end + 1)
+    EXPECT_LE(end - at, 79u) << help.substr(at, end - at);
 }
 
 // Several -C options are taken in turn, each relative to the one before, and -C '' changes

@@ -17,7 +17,7 @@ for f in UPLOAD.WRK DOWNLOAD.WRK BULLET1 BULLET1C; do
   [ -s "$scratch/board/$f" ] || { echo "the installed quill wrote no $f"; exit 1; }
 done
 for doc in README.md QUILL.DEF.example copyright changelog.gz examples/quill@.service \
-    examples/quill@.timer; do
+    examples/quill@.timer examples/quill-monthly@.service examples/quill-monthly@.timer; do
   [ -f "$scratch/prefix/share/doc/quill/$doc" ] || { echo "no $doc in share/doc/quill"; exit 1; }
 done
 page=$scratch/quill.1

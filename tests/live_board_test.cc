@@ -344,6 +344,14 @@ TEST(LiveBoardTest, Warnings) {
        "quill: warning: QUILL.DEF: value 6 (the ranking key) is read from line 5, not line 6: "
        "each of the nine values goes on a line of its own\n"
        "quill: warning: QUILL.DEF: the start date 'N' is not MM-DD-YYYY\n"},
+      {dosLines({"B", "BULLET1", "UP.WHO", "DOWN.WHO", "10", "F", "N", "02-29-1900", "02-30-1992"}),
+       kUp, kDown,
+       "quill: warning: QUILL.DEF: the start date 02-29-1900 is no day of the calendar\n"
+       "quill: warning: QUILL.DEF: the end date 02-30-1992 is no day of the calendar\n"},
+      {defFile("-5"), kUp, kDown,
+       "quill: warning: QUILL.DEF: the top count -5 is below 1, so the bulletins list no caller\n"},
+      {defFile("0.5"), kUp, kDown,
+       "quill: warning: QUILL.DEF: the top count .5 is below 1, so the bulletins list no caller\n"},
       {def + dosLines({"", "  ", "TOP 20"}), kUp, kDown,
        "quill: warning: QUILL.DEF: line 12 holds a value after the nine; it is not read\n"},
       {replaceAll(def, "12-31-1992", "12-31-1992, 20"), kUp, kDown,
@@ -414,6 +422,7 @@ TEST(LiveBoardTest, FailureLines) {
        "quill: warning: QUILL.DEF: value 2 (the bulletin name) is read from line 1, not line 2: "
        "each of the nine values goes on a line of its own\n"
        "quill: warning: QUILL.DEF: the start date 'N' is not MM-DD-YYYY\n"
+       "quill: warning: QUILL.DEF: the top count 0 is below 1, so the bulletins list no caller\n"
        "quill: File not found (error 53): BULLET1 (BOARD/BULLET1)\n"
        "quill: left as they were: CITY, CITYC, UPLOAD.WRK, DOWNLOAD.WRK\n"},
       {{{"QUILL.DEF", defFile("10", "F", "N", "B", "NO\\SUCH\\BULLET")},

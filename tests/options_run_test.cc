@@ -125,6 +125,33 @@ TEST(OptionsRunTest, Periods) {
   }
 }
 
+// A warning about the dates names where each came from: the option, or the parameter file.
+TEST(OptionsRunTest, DateWarningsNameTheirSource) {
+  const std::string warning = "quill: warning: the start date ";
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"--from=12-01-1992"},
+       warning + "12-01-1992 (--from) is after the end date 06-30-1992 (QUILL.DEF), so no "
+                 "record is in range\n"},
+      {{"--to=1991-12-31"},
+       warning + "03-01-1992 (QUILL.DEF) is after the end date 12-31-1991 (--to), so no record "
+                 "is in range\n"},
+      {{"--from=02-02-1992", "--to=02-01-1992"},
+       warning + "02-02-1992 (--from) is after the end date 02-01-1992 (--to), so no record is "
+                 "in range\n"},
+      {{}, ""},
+  };
+  for (const auto& c : cases) {
+    ScratchDir board, outside;
+    const std::string log = logRecord("A.ZIP", "1", "ANN", "03-03-1992");
+    writeBoard(board.path, log, log, parameterFile("BULLET1", "03-01-1992", "06-30-1992"));
+    ASSERT_EQ(run(board.path, c.args, "/dev/null", outside.file("err")), 0);
+    EXPECT_EQ(readFile(outside.file("err")), c.line);
+  }
+}
+
 // The periods on days that cross a month's or a year's end, with the clock set there by
 // faketime(1): last month in January is December of the year before. (Under the sanitizers
 // faketime's library comes before theirs, which they accept when told so.)

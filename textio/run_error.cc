@@ -42,7 +42,7 @@ void noteErrorFile(RunError& error, const std::string& fileName, const std::stri
   error.hostPath = hostPath;
   char here[4096];
   if (!hostPath.empty() && hostPath[0] != '/' && getcwd(here, sizeof here))
-    error.hostPath = std::string(here) + "/" + hostPath;
+    error.hostPath = std::string(here) + (here[1] == '\0' ? "" : "/") + hostPath;  // "/" alone
 }
 
 void raiseNamedError(int number, const std::string& fileName, const std::string& hostPath) {
