@@ -105,6 +105,15 @@ TEST(CommandLineTest, HelpText) {
     EXPECT_LE(end - at, 79u) << help.substr(at, end - at);
 }
 
+// A board at the root of the file system: the failure line's path has one slash.
+TEST(CommandLineTest, PathsAtTheRootHaveOneSlash) {
+  if (fileExists("/QUILL.DEF")) GTEST_SKIP() << "a QUILL.DEF lies in /";
+  ScratchDir outside;
+  EXPECT_EQ(waitBinary(startBinary("/", {"-q"}, "/dev/null", outside.file("err"))), 53);
+  EXPECT_EQ(readFile(outside.file("err")),
+            "quill: File not found (error 53): QUILL.DEF (/QUILL.DEF)\n");
+}
+
 // Several -C options are taken in turn, each relative to the one before, and -C '' changes
 // nothing, as make and git have it.
 TEST(CommandLineTest, DirectoriesInTurn) {
