@@ -49,6 +49,14 @@ float rowBound(const UserTally& tally, const BulletinSettings& s) {
   return callers < s.topCount ? callers : s.topCount;
 }
 
+Listing listingOf(const BulletinSettings& s, const UserTally& tally, PassKind pass, size_t slot,
+                  float bound, size_t& ranks) {
+  if (excluded(s, tally.names[slot])) return Listing::Excluded;
+  if (static_cast<float>(ranks + 1) > bound) return Listing::BelowTheTop;
+  ++ranks;
+  return leftOut(s, tally, pass, slot) ? Listing::SysopRule : Listing::Listed;
+}
+
 void writePassOutputs(FileTable& files, Console& console, const BulletinSettings& s,
                       const ColourEscapes& escapes, const UserTally& tally, PassKind pass) {
   float bound;
@@ -68,14 +76,11 @@ void writePassOutputs(FileTable& files, Console& console, const BulletinSettings
   writePassSummary(console, tally, pass);
   writePlainHeader(files, s, tally, pass, bound);
   writeColourHeader(files, s, escapes, tally, pass, bound);
-  // An excluded caller takes no rank: the callers below him move up. SYSOP left out takes
-  // his rank, as he always has.
   size_t ranks = 0;
   for (size_t slot = 0; slot < tally.slotCount(); ++slot) {
-    if (excluded(s, tally.names[slot])) continue;
-    if (static_cast<float>(ranks + 1) > bound) break;
-    ++ranks;
-    if (leftOut(s, tally, pass, slot)) continue;
+    const Listing listing = listingOf(s, tally, pass, slot, bound, ranks);
+    if (listing == Listing::BelowTheTop) break;
+    if (listing != Listing::Listed) continue;
     writePlainRow(files, tally, slot);
     writeColourRow(files, escapes, tally, slot);
   }

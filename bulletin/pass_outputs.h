@@ -14,6 +14,13 @@ namespace quill {
 // are not excluded.
 float rowBound(const UserTally& tally, const BulletinSettings& settings);
 
+// What the bulletins do with a slot of the ranked tally.
+enum class Listing { Listed, Excluded, SysopRule, BelowTheTop };
+// The listing of the next slot in rank order: an excluded caller takes no rank; SYSOP left
+// out by the sysop rule takes his rank unshown. ranks counts the ranks taken so far.
+Listing listingOf(const BulletinSettings& settings, const UserTally& tally, PassKind pass,
+                  size_t slot, float bound, size_t& ranks);
+
 // Writes the pass's outputs in their fixed order of opens, writes and closes.
 void writePassOutputs(FileTable& files, Console& console, const BulletinSettings& settings,
                       const ColourEscapes& escapes, const UserTally& tally, PassKind pass);

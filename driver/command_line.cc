@@ -23,7 +23,7 @@ bool readSeconds(const char* text, int& seconds) {
   return true;
 }
 
-enum LongOnly { kFrom = 256, kTo, kPeriod, kExcludeFile, kHtml };
+enum LongOnly { kFrom = 256, kTo, kPeriod, kExcludeFile, kHtml, kJson };
 
 void takeDate(CommandLine& line, const char* option, const char* text, std::optional<Text>& into) {
   CalendarDay day;
@@ -74,6 +74,10 @@ void takeOption(CommandLine& line, int c, const char* arg) {
     case kHtml:
       line.options.htmlFile = arg;
       if (line.options.htmlFile.empty()) line.error = "give a file name for --html";
+      break;
+    case kJson:
+      line.options.jsonFile = arg;
+      if (line.options.jsonFile.empty()) line.error = "give a file name for --json";
       break;
     case kFrom:
       line.fromOrTo = true;
@@ -130,6 +134,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
                                     {"exclude", required_argument, nullptr, 'x'},
                                     {"exclude-file", required_argument, nullptr, kExcludeFile},
                                     {"html", required_argument, nullptr, kHtml},
+                                    {"json", required_argument, nullptr, kJson},
                                     {nullptr, 0, nullptr, 0}};
   CommandLine line;
   opterr = 0;  // the messages are this program's own
@@ -180,6 +185,7 @@ std::string usageText() {
          "      --exclude-file=FILE  the same for each name of FILE, one a line\n"
          "                       (# begins a comment line)\n"
          "      --html=FILE      write the bulletins also as a web page to FILE\n"
+         "      --json=FILE      write the results also as one JSON document to FILE\n"
          "  -h, --help           show this help and exit\n"
          "  -V, --version        show the version and exit\n"
          "\n"

@@ -3,14 +3,9 @@
 
 #include <string>
 
-namespace quill {
+#include "tally/calendar.h"
 
-// A day of the proleptic Gregorian calendar.
-struct CalendarDay {
-  int year = 1970;
-  int month = 1;  // 1 to 12
-  int day = 1;    // 1 to 31
-};
+namespace quill {
 
 // Today in the local time zone (TZ is honoured).
 CalendarDay localToday();

@@ -87,6 +87,7 @@ void removeLeftoverFiles(const RunParameters& p, const RunOptions& options) {
     }
   }
   if (!options.htmlFile.empty()) note(options.htmlFile);
+  if (!options.jsonFile.empty()) note(options.jsonFile);
   for (const std::string& folder : folders) removeLeftovers(folder);
 }
 
@@ -100,6 +101,8 @@ void checkOutputs(FileTable& files, const RunParameters& p, Console& console,
     if (auto file = resolve(name, role)) outputs.push_back(*file);
   if (!options.htmlFile.empty())
     outputs.push_back(identified(options.htmlFile, options.htmlFile, "the web page"));
+  if (!options.jsonFile.empty())
+    outputs.push_back(identified(options.jsonFile, options.jsonFile, "the JSON export"));
   if (auto out = standardOutput(console)) outputs.push_back(*out);
   if (options.parameterFile.empty()) {
     if (auto file = resolve(kParameterFileName, "the parameter file")) inputs.push_back(*file);
@@ -118,7 +121,7 @@ void checkOutputs(FileTable& files, const RunParameters& p, Console& console,
       if (sameIdentity(outputs[i].identity, input.identity)) raiseClash(outputs[i], input, console);
   }
   // Decided, and so committed, in this order: the bulletins and the page that shows them one
-  // straight after the other, then the work files.
+  // straight after the other, then the work files and the export.
   std::stable_partition(outputs.begin(), outputs.end(), [](const NamedFile& output) {
     return std::string(output.role).find("bulletin") != std::string::npos ||
            std::string(output.role) == "the web page";

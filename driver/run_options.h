@@ -17,6 +17,7 @@ struct RunOptions {
   std::optional<Text> endDate;
   std::vector<Text> excludedNames;  // callers given no row in the bulletins
   std::string htmlFile;             // a host path for the bulletins as a web page; empty: none
+  std::string jsonFile;             // a host path for the JSON export; empty: none
 };
 
 }  // namespace quill

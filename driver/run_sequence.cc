@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 
+#include "bulletin/json_export.h"
 #include "bulletin/pass_outputs.h"
 #include "bulletin/web_page.h"
 #include "driver/banner_screens.h"
@@ -24,6 +25,11 @@ namespace {
 // One pass: scan, tally and rank the log, then write the pass's outputs.
 void runPass(RunState& run, PassKind pass, const Text& logPath) {
   LogScanReport report;
+  const bool exporting = !run.options.jsonFile.empty();
+  if (exporting) {
+    startDayCounts(run.dayCounts, run.parameters.startKey, run.parameters.endKey);
+    run.tally.dayCounts = &run.dayCounts;
+  }
   try {
     scanLog(run.files, run.console, pass, logPath, dateRange(run.parameters),
             run.parameters.listByLetter, run.tally, report);
@@ -32,8 +38,19 @@ void runPass(RunState& run, PassKind pass, const Text& logPath) {
     throw;
   }
   warnAboutLog(run.diagnostics, logPath, report);
-  writePassOutputs(run.files, run.console, bulletinSettings(run.parameters, run.options),
-                   run.escapes, run.tally, pass);
+  const BulletinSettings settings = bulletinSettings(run.parameters, run.options);
+  writePassOutputs(run.files, run.console, settings, run.escapes, run.tally, pass);
+  if (exporting) run.jsonSections.push_back(jsonSection(settings, run.tally, pass));
+}
+
+// The results as one JSON document, after the downloads pass: written by a completed run only.
+void writeJson(RunState& run) {
+  const RunParameters& p = run.parameters;
+  openHostFile(run.files, run.options.jsonFile, run.options.jsonFile, kJsonHandle, FileMode::Write);
+  const std::string json =
+      jsonDocument(p.bbsName, p.startDate, p.endDate, p.listByWord, run.jsonSections);
+  writeBytes(run.files, kJsonHandle, json.data(), json.size());
+  closeFile(run.files, kJsonHandle);
 }
 
 // The bulletins as a web page, after the colour bulletin: written by a completed run only.
@@ -60,6 +77,7 @@ void runSteps(RunState& run) {
   endLine(run.console);
   runPass(run, PassKind::Downloads, run.parameters.downloadLogPath);
   if (!run.options.htmlFile.empty()) writePage(run);
+  if (!run.options.jsonFile.empty()) writeJson(run);
 
   paintFinish(run.console);
   setColour(run.console, 7, 0);

@@ -1,11 +1,15 @@
 #pragma once
 // Everything a run holds, owned by the driver for the whole run.
 
+#include <string>
+#include <vector>
+
 #include "bulletin/colour_escapes.h"
 #include "console/console.h"
 #include "driver/diagnostics.h"
 #include "driver/run_options.h"
 #include "driver/run_parameters.h"
+#include "tally/day_counts.h"
 #include "tally/user_tally.h"
 #include "textio/file_table.h"
 
@@ -21,6 +25,8 @@ struct RunState {
   Diagnostics diagnostics;  // written to errorFd when the screen is finished
   int errorFd = 2;          // standard error; tests point it elsewhere
   int boardLock = -1;       // the descriptor holding the board's lock, closed once the files are
+  DayCounts dayCounts;      // the pass's files by day, counted when an export asks for them
+  std::vector<std::string> jsonSections;  // the export's section of each pass done
 };
 
 }  // namespace quill

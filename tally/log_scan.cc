@@ -63,6 +63,7 @@ struct RecordCounter {
     const float ordinal = tally.recordCount + 1.0f;
     noteRecordDate(tally, d.record.dateText);
     countInSlot(tally, d.slot, d.record.fileSize);
+    if (tally.dayCounts) countDay(*tally.dayCounts, d.record.dateText);
     if (visible) showNextProgress(display, console, ordinal, d.record);
   }
 };

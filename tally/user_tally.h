@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tally/day_counts.h"
 #include "tally/user_index.h"
 #include "textio/text_ops.h"
 
@@ -26,6 +27,7 @@ struct UserTally {
   Text lastDate;
   // Finds a name's slot without the linear search; the slots it gives are the same.
   UserIndex slotOfName;
+  DayCounts* dayCounts = nullptr;  // the pass's files by day, when a page or export wants them
 
   std::size_t slotCount() const { return names.size(); }
 };

@@ -309,9 +309,17 @@ TEST(OptionsRunTest, WebPageIsAnOutput) {
   writeBoard(board.path, logRecord("A.ZIP", "100", "ANN", "03-01-1992"),
              logRecord("B.ZIP", "5", "BOB", "04-01-1992"));
   writeFile(board.file("page.html"), "previous");
+  writeFile(board.file("out.json"), "previous");
   fs::remove(board.file("DOWN.WHO"));
-  EXPECT_EQ(run(board.path, {"-q", "--html=page.html"}, "/dev/null", outside.file("err")), 53);
+  EXPECT_EQ(run(board.path, {"-q", "--html=page.html", "--json=out.json"}, "/dev/null",
+                outside.file("err")),
+            53);
   EXPECT_EQ(readFile(board.file("page.html")), "previous");
+  EXPECT_EQ(readFile(board.file("out.json")), "previous");  // the export is one as well
+  EXPECT_EQ(run(board.path, {"-q", "--json=UPLOAD.WRK"}, "/dev/null", outside.file("err")), 55);
+  EXPECT_EQ(replaceAll(readFile(outside.file("err")), board.path, "BOARD"),
+            "quill: File already open (error 55): UPLOAD.WRK (BOARD/UPLOAD.WRK), the uploads "
+            "work file is also the JSON export\n");
 
   writeFile(board.file("DOWN.WHO"), "");
   const auto before = folderContents(board.path);

@@ -8,5 +8,6 @@ constexpr int kPlainHandle = 2;   // the plain bulletin
 constexpr int kColourHandle = 3;  // the colour bulletin
 constexpr int kWorkHandle = 4;    // UPLOAD.WRK or DOWNLOAD.WRK
 constexpr int kPageHandle = 5;    // the bulletins as a web page
+constexpr int kJsonHandle = 6;    // the JSON export
 
 }  // namespace quill

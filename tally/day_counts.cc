@@ -1,0 +1,63 @@
+#include "tally/day_counts.h"
+
+#include <cstdio>
+
+namespace quill {
+
+namespace {
+
+// Digits alone at [from, from + n): their value, or -1.
+int digitsAt(std::string_view text, size_t from, size_t n) {
+  int value = 0;
+  for (size_t i = from; i < from + n; ++i) {
+    if (i >= text.size() || text[i] < '0' || text[i] > '9') return -1;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+bool keyDay(const Text& key, long& day) {
+  if (key.size() != 8) return false;
+  const CalendarDay d{digitsAt(key, 0, 4), digitsAt(key, 4, 2), digitsAt(key, 6, 2)};
+  if (!realDay(d)) return false;
+  day = daysFromCivil(d);
+  return true;
+}
+
+}  // namespace
+
+void startDayCounts(DayCounts& counts, const Text& startKey, const Text& endKey) {
+  counts = DayCounts{};
+  long first = 0, last = 0;
+  if (!keyDay(startKey, first) || !keyDay(endKey, last) || last < first ||
+      last - first >= kMostCountedDays)
+    return;
+  counts.firstDay = first;
+  counts.files.assign(static_cast<size_t>(last - first + 1), 0);
+}
+
+bool dayNumber(std::string_view date, long& day) {
+  if (date.size() != 10 || date[2] != '-' || date[5] != '-') return false;
+  const CalendarDay d{digitsAt(date, 6, 4), digitsAt(date, 0, 2), digitsAt(date, 3, 2)};
+  if (!realDay(d)) return false;
+  day = daysFromCivil(d);
+  return true;
+}
+
+void countDay(DayCounts& counts, std::string_view dateText) {
+  long day = 0;
+  if (dayNumber(dateText, day) && day >= counts.firstDay &&
+      day - counts.firstDay < static_cast<long>(counts.files.size()))
+    ++counts.files[static_cast<size_t>(day - counts.firstDay)];
+  else
+    ++counts.undated;
+}
+
+Text isoDate(const DayCounts& counts, size_t index) {
+  const CalendarDay d = civilFromDays(counts.firstDay + static_cast<long>(index));
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
+  return text;
+}
+
+}  // namespace quill
