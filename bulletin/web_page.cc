@@ -85,20 +85,28 @@ std::string spanStart(const Attributes& a) {
 }
 
 std::string styleSheet() {
+  // The 80 columns scale down to the width (a monospace glyph is about 0.6 em wide), so that
+  // no screen from 320 px up scrolls sideways. Blinking text is shown first, and stands still
+  // for a reader who asks for less motion.
   std::string css =
-      "body{background:#000;margin:1em}"
-      "pre{font-family:\"DejaVu Sans Mono\",\"Courier New\",monospace;font-size:16px;"
-      "line-height:1.2;margin:0}"
-      "@keyframes blink{50%{visibility:hidden}}.k{animation:blink 1s step-start infinite}";
+      "body{background:#000;margin:16px}"
+      "pre{font-family:\"DejaVu Sans Mono\",\"Courier New\",monospace;"
+      "font-size:min(16px,calc((100vw - 34px) / 49));line-height:1.2;margin:0}"
+      "@keyframes blink{50%{visibility:hidden}}.k{animation:blink 1s step-end infinite}"
+      "@media (prefers-reduced-motion:reduce){.k{animation:none}}"
+      ".chart{display:block;width:100%;max-width:640px;margin:8px 0 16px}"
+      ".chart text{fill:#aaaaaa;font:12px monospace}.bar{fill:#55ffff}.up{fill:#55ff55}"
+      ".down{fill:#ff55ff}";
   for (int i = 0; i < 16; ++i) css += ".f" + std::to_string(i) + "{color:" + kPalette[i] + "}";
   for (int i = 0; i < 8; ++i) css += ".b" + std::to_string(i) + "{background:" + kPalette[i] + "}";
   return css;
 }
 
-// The bulletin's text in spans of one colour each; CR LF ends a line.
-std::string bulletinBody(const std::string& s) {
+// The bulletin's text in spans of one colour each; CR LF ends a line. The attributes are those
+// the sequences before it set, and the ones it leaves.
+std::string bulletinBody(const std::string& s, Attributes& a) {
   std::string out;
-  Attributes a, open;
+  Attributes open;
   bool inSpan = false;
   for (size_t i = 0; i < s.size();) {
     if (size_t n = readSequence(s, i, a)) {
@@ -125,17 +133,31 @@ std::string bulletinBody(const std::string& s) {
 }  // namespace
 
 std::string webPage(const std::string& colourBulletin, const Text& bbsName, const Text& startDate,
-                    const Text& endDate) {
+                    const Text& endDate, const PageCharts& charts) {
   const std::string title = escaped(bbsName) + ": top uploaders and downloaders, " +
                             escaped(startDate) + " to " + escaped(endDate);
-  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + title +
-         "</title>\n<style>" + styleSheet() + "</style>\n</head>\n<body>\n<pre>\n" +
-         bulletinBody(colourBulletin) + "</pre>\n</body>\n</html>\n";
+  std::string body;
+  Attributes a;
+  if (charts.uploadsEnd == 0 || charts.uploadsEnd > colourBulletin.size()) {
+    body = "<pre>\n" + bulletinBody(colourBulletin, a) + "</pre>\n";
+  } else {
+    // Each section's text, then its chart; the period's chart last. The downloads section goes
+    // on in the colours the uploads section left.
+    body = "<pre>\n" + bulletinBody(colourBulletin.substr(0, charts.uploadsEnd), a) + "</pre>\n" +
+           charts.uploads + "<pre>\n";
+    body += bulletinBody(colourBulletin.substr(charts.uploadsEnd), a) + "</pre>\n" +
+            charts.downloads + charts.activity;
+  }
+  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+         title + "</title>\n<style>" + styleSheet() + "</style>\n</head>\n<body>\n" + body +
+         "</body>\n</html>\n";
 }
 
 void writeWebPage(FileTable& files, int handle, const std::string& colourBulletin,
-                  const Text& bbsName, const Text& startDate, const Text& endDate) {
-  const std::string page = webPage(colourBulletin, bbsName, startDate, endDate);
+                  const Text& bbsName, const Text& startDate, const Text& endDate,
+                  const PageCharts& charts) {
+  const std::string page = webPage(colourBulletin, bbsName, startDate, endDate, charts);
   writeBytes(files, handle, page.data(), page.size());
 }
 

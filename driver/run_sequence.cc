@@ -25,8 +25,8 @@ namespace {
 // One pass: scan, tally and rank the log, then write the pass's outputs.
 void runPass(RunState& run, PassKind pass, const Text& logPath) {
   LogScanReport report;
-  const bool exporting = !run.options.jsonFile.empty();
-  if (exporting) {
+  const bool exporting = !run.options.jsonFile.empty(), page = !run.options.htmlFile.empty();
+  if (exporting || page) {
     startDayCounts(run.dayCounts, run.parameters.startKey, run.parameters.endKey);
     run.tally.dayCounts = &run.dayCounts;
   }
@@ -41,6 +41,15 @@ void runPass(RunState& run, PassKind pass, const Text& logPath) {
   const BulletinSettings settings = bulletinSettings(run.parameters, run.options);
   writePassOutputs(run.files, run.console, settings, run.escapes, run.tally, pass);
   if (exporting) run.jsonSections.push_back(jsonSection(settings, run.tally, pass));
+  if (!page) return;
+  const bool uploads = pass == PassKind::Uploads;
+  (uploads ? run.charts.uploads : run.charts.downloads) = callerChart(settings, run.tally, pass);
+  if (uploads) {
+    run.charts.uploadsEnd = run.files.captured.size();
+    run.uploadDays = run.dayCounts;
+  } else {
+    run.charts.activity = activityChart(periodBars(run.uploadDays, run.dayCounts));
+  }
 }
 
 // The results as one JSON document, after the downloads pass: written by a completed run only.
@@ -57,7 +66,8 @@ void writeJson(RunState& run) {
 void writePage(RunState& run) {
   const RunParameters& p = run.parameters;
   openHostFile(run.files, run.options.htmlFile, run.options.htmlFile, kPageHandle, FileMode::Write);
-  writeWebPage(run.files, kPageHandle, run.files.captured, p.bbsName, p.startDate, p.endDate);
+  writeWebPage(run.files, kPageHandle, run.files.captured, p.bbsName, p.startDate, p.endDate,
+               run.charts);
   closeFile(run.files, kPageHandle);
 }
 

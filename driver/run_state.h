@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bulletin/colour_escapes.h"
+#include "bulletin/page_charts.h"
 #include "console/console.h"
 #include "driver/diagnostics.h"
 #include "driver/run_options.h"
@@ -25,7 +26,9 @@ struct RunState {
   Diagnostics diagnostics;  // written to errorFd when the screen is finished
   int errorFd = 2;          // standard error; tests point it elsewhere
   int boardLock = -1;       // the descriptor holding the board's lock, closed once the files are
-  DayCounts dayCounts;      // the pass's files by day, counted when an export asks for them
+  DayCounts dayCounts;      // the pass's files by day, counted when the page or export asks
+  DayCounts uploadDays;     // the uploads pass's, kept for the page's period chart
+  PageCharts charts;        // the page's charts, made as each pass ends
   std::vector<std::string> jsonSections;  // the export's section of each pass done
 };
 

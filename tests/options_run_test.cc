@@ -266,10 +266,12 @@ std::string pageTitle(const std::string& board, const std::string& start, const 
 }
 
 int checkPage(const std::string& page, const std::string& colour, const std::string& title,
-              const std::string& browser = "", const std::string& scratch = "") {
+              const std::string& browser = "", const std::string& scratch = "",
+              const std::string& bars = "") {
   std::string line = "python3 '" QUILL_SOURCE_DIR "/tests/page_check.py' '" + page + "' '" +
                      colour + "' \"" + title + "\"";
   if (!browser.empty()) line += " --browser '" + browser + "' '" + scratch + "'";
+  if (!bars.empty()) line += " --bars " + bars;
   return std::system(line.c_str());
 }
 
@@ -343,9 +345,10 @@ TEST(OptionsRunTest, WebPageInABrowser) {
   for (const std::string& name : listFiles(QUILL_SOURCE_DIR "/example"))
     writeFile(board.file(name), readFile(QUILL_SOURCE_DIR "/example/" + name));
   ASSERT_EQ(run(board.path, {"-q", "--html=top.html"}, "/dev/null", outside.file("err")), 0);
+  // Nine uploaders listed (SYSOP's rank is his, unshown), ten downloaders.
   EXPECT_EQ(checkPage(board.file("top.html"), board.file("BULLET1C"),
                       pageTitle("THE LAMPLIGHTER'S EXCHANGE", "01-01-1992", "06-30-1992"), browser,
-                      outside.path),
+                      outside.path, "9,10"),
             0);
 }
 

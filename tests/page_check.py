@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks quill's web page against the colour bulletin it was made from.
 
-    page_check.py PAGE COLOUR_BULLETIN TITLE [--browser CHROMIUM SCRATCH_DIR]
+    page_check.py PAGE COLOUR_BULLETIN TITLE [--browser CHROMIUM SCRATCH_DIR [--bars N,M]]
 
 The page must parse as HTML with every tag closed in order, fetch nothing and hold no script;
 its <title> must be TITLE; and the text of its <pre>, character by character, must be the
@@ -10,7 +10,11 @@ the colours the bulletin's escape sequences give that character. This interprete
 sequences is written apart from the program's, as its twin.
 
 With --browser, the page is also loaded in headless Chromium: the text of the DOM it built
-must be the same text, and its screenshot must not be blank. Exit status 0 when all holds.
+must be the same text, and its screenshot must not be blank. With --bars, it is also laid out
+at 390 px and 1280 px wide: it must not scroll sideways, and it must hold three charts, the
+first two with N and M bars (the listed callers of each section). Blinking text must show
+when the page loads and stand still under prefers-reduced-motion. Exit status 0 when all
+holds.
 """
 
 import html.parser
@@ -188,6 +192,51 @@ def check_browser(chromium, page_path, expected_text, scratch):
     return None
 
 
+PROBE = """<!DOCTYPE html><html><body style="margin:0">
+<iframe id="f" src="%s" style="border:0;width:100%%;height:600px"></iframe>
+<script>
+document.getElementById("f").addEventListener("load", function () {
+  var d = this.contentDocument, e = d.documentElement, charts = d.querySelectorAll("svg.chart");
+  var bars = [];
+  for (var i = 0; i < charts.length; i++) bars.push(charts[i].querySelectorAll("rect.bar").length);
+  document.body.setAttribute("data-result", (e.scrollWidth > e.clientWidth ? "overflows" : "fits") +
+                             " " + charts.length + " " + bars.join(","));
+});
+</script></body></html>
+"""
+
+
+def check_layout(chromium, page_path, scratch, bars):
+    """The page laid out in a frame of each width, by the test's own script (never the page's)."""
+    probe = os.path.join(scratch, "probe.html")
+    with open(probe, "w", encoding="utf-8") as f:
+        f.write(PROBE % ("file://" + os.path.abspath(page_path)))
+    flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+             "--disable-background-networking", "--disable-component-update", "--disable-sync",
+             "--allow-file-access-from-files", "--virtual-time-budget=10000",
+             "--user-data-dir=" + os.path.join(scratch, "profile")]
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        flags.append("--no-sandbox")
+    want = f"fits 3 {bars},0"
+    for width in (390, 1280):
+        dom = subprocess.run([chromium] + flags + [f"--window-size={width},900", "--dump-dom",
+                                                   "file://" + probe],
+                             capture_output=True, timeout=120).stdout.decode("utf-8")
+        at = dom.find('data-result="')
+        got = dom[at + 13:dom.find('"', at + 13)] if at >= 0 else "no result"
+        if got != want:
+            return f"at {width} px the page gives {got!r}, not {want!r}"
+    return None
+
+
+def check_blink(rules, style):
+    if "step-end" not in rules.get(".k", ""):
+        return "blinking text does not show first (the animation does not hold its start)"
+    if "@media (prefers-reduced-motion:reduce){.k{animation:none" not in style:
+        return "blinking text moves under prefers-reduced-motion"
+    return None
+
+
 def main(argv):
     page_path, bulletin_path, title = argv[1:4]
     with open(page_path, "rb") as f:
@@ -213,8 +262,14 @@ def main(argv):
                 problems.append(f"character {n} ({e[0]!r}) is {g[1:]} on the page, {e[1:]} in "
                                 "the bulletin")
                 break
+    style = page_bytes.decode("utf-8").split("<style>")[1].split("</style>")[0]
+    problem = check_blink(page.rules, style)
+    if problem:
+        problems.append(problem)
     if not problems and len(argv) > 5 and argv[4] == "--browser":
         problem = check_browser(argv[5], page_path, "".join(c[0] for c in expected), argv[6])
+        if not problem and len(argv) > 8 and argv[7] == "--bars":
+            problem = check_layout(argv[5], page_path, argv[6], argv[8])
         if problem:
             problems.append(problem)
     for p in problems:
