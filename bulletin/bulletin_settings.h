@@ -1,6 +1,7 @@
 #pragma once
 // What the output step takes from the parameter file.
 
+#include <string>
 #include <vector>
 
 #include "tally/pass_kind.h"
@@ -15,6 +16,7 @@ struct BulletinSettings {
   Text listByWord;
   Text sysopFlag;              // a first character "N" leaves SYSOP out of the uploads bulletins
   std::vector<Text> excluded;  // callers given no row, as excludedKey gives their names
+  std::string workFolder;      // a host folder for the work files; empty: the board's
 };
 
 // A caller's name as the exclusions compare it: without leading and trailing blanks, the
@@ -35,6 +37,11 @@ inline Text colourBulletinName(const BulletinSettings& settings) {
 // The work file of a pass.
 inline const char* workFileName(PassKind pass) {
   return pass == PassKind::Uploads ? "UPLOAD.WRK" : "DOWNLOAD.WRK";
+}
+// The host path of a pass's work file in the settings' work folder; empty for the board's own.
+inline std::string workFilePath(const BulletinSettings& settings, PassKind pass) {
+  return settings.workFolder.empty() ? std::string()
+                                     : settings.workFolder + "/" + workFileName(pass);
 }
 
 }  // namespace quill

@@ -11,9 +11,14 @@ namespace quill {
 namespace {
 
 // Closes the work file's handle, writes the whole work file of the pass and closes it.
-void writeWorkFile(FileTable& files, const UserTally& tally, PassKind pass) {
+void writeWorkFile(FileTable& files, const BulletinSettings& s, const UserTally& tally,
+                   PassKind pass) {
   closeFile(files, kWorkHandle);
-  openFile(files, workFileName(pass), kWorkHandle, FileMode::Write);
+  const std::string path = workFilePath(s, pass);
+  if (path.empty())
+    openFile(files, workFileName(pass), kWorkHandle, FileMode::Write);
+  else
+    openHostFile(files, workFileName(pass), path, kWorkHandle, FileMode::Write);
   writeWorkFileLines(files, tally);
   closeFile(files, kWorkHandle);
 }
@@ -65,9 +70,10 @@ void writePassOutputs(FileTable& files, Console& console, const BulletinSettings
     closeOutputs(files);
     openFile(files, s.bulletinName, kPlainHandle, FileMode::Write);
     openFile(files, colourBulletinName(s), kColourHandle, FileMode::Write);
-    writeWorkFile(files, tally, pass);  // the work file is closed already: its close does nothing
+    writeWorkFile(files, s, tally,
+                  pass);  // the work file is closed already: its close does nothing
   } else {
-    writeWorkFile(files, tally, pass);
+    writeWorkFile(files, s, tally, pass);
     bound = rowBound(tally, s);
     closeOutputs(files);
     openFile(files, s.bulletinName, kPlainHandle, FileMode::Append);

@@ -23,7 +23,7 @@ bool readSeconds(const char* text, int& seconds) {
   return true;
 }
 
-enum LongOnly { kFrom = 256, kTo, kPeriod, kExcludeFile, kHtml, kJson };
+enum LongOnly { kFrom = 256, kTo, kPeriod, kExcludeFile, kHtml, kJson, kWorkDir };
 
 void takeDate(CommandLine& line, const char* option, const char* text, std::optional<Text>& into) {
   CalendarDay day;
@@ -78,6 +78,10 @@ void takeOption(CommandLine& line, int c, const char* arg) {
     case kJson:
       line.options.jsonFile = arg;
       if (line.options.jsonFile.empty()) line.error = "give a file name for --json";
+      break;
+    case kWorkDir:
+      line.options.workFolder = arg;
+      if (line.options.workFolder.empty()) line.error = "give a folder for --work-dir";
       break;
     case kFrom:
       line.fromOrTo = true;
@@ -135,6 +139,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
                                     {"exclude-file", required_argument, nullptr, kExcludeFile},
                                     {"html", required_argument, nullptr, kHtml},
                                     {"json", required_argument, nullptr, kJson},
+                                    {"work-dir", required_argument, nullptr, kWorkDir},
                                     {nullptr, 0, nullptr, 0}};
   CommandLine line;
   opterr = 0;  // the messages are this program's own
@@ -186,6 +191,8 @@ std::string usageText() {
          "                       (# begins a comment line)\n"
          "      --html=FILE      write the bulletins also as a web page to FILE\n"
          "      --json=FILE      write the results also as one JSON document to FILE\n"
+         "      --work-dir=DIR   write UPLOAD.WRK and DOWNLOAD.WRK in DIR instead of the\n"
+         "                       board's folder (a monthly run keeps its own apart)\n"
          "  -h, --help           show this help and exit\n"
          "  -V, --version        show the version and exit\n"
          "\n"

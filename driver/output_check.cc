@@ -60,13 +60,26 @@ std::optional<NamedFile> standardOutput(const Console& console) {
   throw error;
 }
 
-using OutputNames = std::array<std::pair<Text, const char*>, 4>;
+struct OutputName {
+  Text name;
+  const char* role;
+  std::string hostPath;  // where the name is not a DOS name of the board (a work folder's)
+};
+using OutputNames = std::array<OutputName, 4>;
 
-OutputNames outputNamesOf(const RunParameters& p) {
-  return {{{p.bulletinName, "the plain bulletin"},
-           {colourBulletinName(bulletinSettings(p)), "the colour bulletin"},
-           {workFileName(PassKind::Uploads), "the uploads work file"},
-           {workFileName(PassKind::Downloads), "the downloads work file"}}};
+OutputNames outputNamesOf(const RunParameters& p, const RunOptions& options) {
+  const BulletinSettings s = bulletinSettings(p, options);
+  return {{{p.bulletinName, "the plain bulletin", ""},
+           {colourBulletinName(s), "the colour bulletin", ""},
+           {workFileName(PassKind::Uploads), "the uploads work file",
+            workFilePath(s, PassKind::Uploads)},
+           {workFileName(PassKind::Downloads), "the downloads work file",
+            workFilePath(s, PassKind::Downloads)}}};
+}
+
+// An output's host path: its own, or its DOS name's (which may be refused).
+std::string outputPath(const OutputName& output) {
+  return output.hostPath.empty() ? hostPath(output.name) : output.hostPath;
 }
 
 }  // namespace
@@ -79,9 +92,9 @@ void removeLeftoverFiles(const RunParameters& p, const RunOptions& options) {
       if (known == folder) return;
     folders.push_back(folder);
   };
-  for (const auto& [name, role] : outputNamesOf(p)) {
+  for (const OutputName& output : outputNamesOf(p, options)) {
     try {
-      note(hostPath(name));
+      note(outputPath(output));
     } catch (const RunError&) {
       // a name that does not resolve has nothing beside it; its output step refuses it
     }
@@ -94,11 +107,15 @@ void removeLeftoverFiles(const RunParameters& p, const RunOptions& options) {
 void checkOutputs(FileTable& files, const RunParameters& p, Console& console,
                   const RunOptions& options) {
   std::vector<NamedFile> outputs, inputs;
-  const OutputNames outputNames = outputNamesOf(p);
+  const OutputNames outputNames = outputNamesOf(p, options);
   const std::pair<Text, const char*> inputNames[] = {{p.uploadLogPath, "the upload log"},
                                                      {p.downloadLogPath, "the download log"}};
-  for (const auto& [name, role] : outputNames)
-    if (auto file = resolve(name, role)) outputs.push_back(*file);
+  for (const OutputName& output : outputNames) {
+    if (!output.hostPath.empty())
+      outputs.push_back(identified(output.name, output.hostPath, output.role));
+    else if (auto file = resolve(output.name, output.role))
+      outputs.push_back(*file);
+  }
   if (!options.htmlFile.empty())
     outputs.push_back(identified(options.htmlFile, options.htmlFile, "the web page"));
   if (!options.jsonFile.empty())

@@ -18,6 +18,7 @@ struct RunOptions {
   std::vector<Text> excludedNames;  // callers given no row in the bulletins
   std::string htmlFile;             // a host path for the bulletins as a web page; empty: none
   std::string jsonFile;             // a host path for the JSON export; empty: none
+  std::string workFolder;           // a host folder for the work files; empty: the board's
 };
 
 }  // namespace quill

@@ -77,8 +77,9 @@ ParameterNotes readRunParameters(FileTable& files, RunParameters& p, const RunOp
 DateRange dateRange(const RunParameters& p) { return makeDateRange(p.startKey, p.endKey); }
 
 BulletinSettings bulletinSettings(const RunParameters& p, const RunOptions& options) {
-  BulletinSettings s{p.bbsName, p.bulletinName, p.topCount, p.listByWord, p.sysopFlag, {}};
+  BulletinSettings s{p.bbsName, p.bulletinName, p.topCount, p.listByWord, p.sysopFlag, {}, {}};
   for (const Text& name : options.excludedNames) s.excluded.push_back(excludedKey(name));
+  s.workFolder = options.workFolder;
   return s;
 }
 

@@ -99,7 +99,7 @@ TEST(CommandLineTest, HelpText) {
        {"Usage: quill [OPTION]...", "QUILL.DEF", "quill -q -C /srv/bbs", "-C, --directory=DIR",
         "-q, --quiet", "-w, --wait=SECONDS", "--charset=SET", "-f, --parameters=FILE",
         "--from=DATE", "--to=DATE", "--period=NAME", "-x, --exclude=NAME", "--exclude-file=FILE",
-        "--html=FILE", "--json=FILE", "-h, --help", "-V, --version", "man quill"})
+        "--html=FILE", "--json=FILE", "--work-dir=DIR", "-h, --help", "-V, --version", "man quill"})
     EXPECT_NE(help.find(part), std::string::npos) << part;
   for (size_t at = 0, end; (end = help.find('\n', at)) != std::string::npos; at = end + 1)
     EXPECT_LE(end - at, 79u) << help.substr(at, end - at);

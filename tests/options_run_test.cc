@@ -125,6 +125,27 @@ TEST(OptionsRunTest, Periods) {
   }
 }
 
+// --work-dir keeps a run's work files apart: the monthly run writes its own in the folder it
+// names, and the nightly run's stay as they were. A folder that is not there is found before
+// anything is written.
+TEST(OptionsRunTest, WorkFilesInAFolderOfTheirOwn) {
+  ScratchDir board, outside;
+  const std::string log = logRecord("A.ZIP", "1", "ANN", "03-03-1992");
+  writeBoard(board.path, log, log, parameterFile("BULLET1", "01-01-1992", "12-31-1992"));
+  for (const char* name : {"UPLOAD.WRK", "DOWNLOAD.WRK"}) writeFile(board.file(name), "nightly");
+  fs::create_directory(board.file("MONTH"));
+  ASSERT_EQ(run(board.path, {"-q", "--work-dir=MONTH"}, "/dev/null", outside.file("err")), 0)
+      << readFile(outside.file("err"));
+  for (const char* name : {"UPLOAD.WRK", "DOWNLOAD.WRK"}) {
+    EXPECT_EQ(readFile(board.file(name)), "nightly") << name;
+    EXPECT_EQ(readFile(board.file(std::string("MONTH/") + name)), "\"ANN\",1,1\r\n") << name;
+  }
+  EXPECT_NE(readFile(board.file("BULLET1")).find("ANN"), std::string::npos);
+  const auto before = folderContents(board.path);
+  EXPECT_EQ(run(board.path, {"-q", "--work-dir=NONE"}, "/dev/null", outside.file("err")), 76);
+  EXPECT_EQ(folderContents(board.path), before);
+}
+
 // A warning about the dates names where each came from: the option, or the parameter file.
 TEST(OptionsRunTest, DateWarningsNameTheirSource) {
   const std::string warning = "quill: warning: the start date ";
