@@ -1,6 +1,7 @@
 #include "tally/day_counts.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace quill {
 
@@ -45,12 +46,21 @@ bool dayNumber(std::string_view date, long& day) {
 }
 
 void countDay(DayCounts& counts, std::string_view dateText) {
-  long day = 0;
-  if (dayNumber(dateText, day) && day >= counts.firstDay &&
-      day - counts.firstDay < static_cast<long>(counts.files.size()))
-    ++counts.files[static_cast<size_t>(day - counts.firstDay)];
-  else
-    ++counts.undated;
+  long index = -1;
+  if (counts.lastIndex != -2 && dateText.size() == sizeof counts.lastDate &&
+      std::memcmp(dateText.data(), counts.lastDate, sizeof counts.lastDate) == 0) {
+    index = counts.lastIndex;
+  } else {
+    long day = 0;
+    if (dayNumber(dateText, day) && day >= counts.firstDay &&
+        day - counts.firstDay < static_cast<long>(counts.files.size()))
+      index = day - counts.firstDay;
+    if (dateText.size() == sizeof counts.lastDate) {
+      std::memcpy(counts.lastDate, dateText.data(), sizeof counts.lastDate);
+      counts.lastIndex = index;
+    }
+  }
+  ++(index < 0 ? counts.undated : counts.files[static_cast<size_t>(index)]);
 }
 
 Text isoDate(const DayCounts& counts, size_t index) {

@@ -15,6 +15,10 @@ struct DayCounts {
   long firstDay = 0;                 // the day number (daysFromCivil) of files[0]
   std::vector<std::uint64_t> files;  // per day of the range, when the range is real days
   std::uint64_t undated = 0;         // in-range records whose date is no day of the range
+  // The latest date counted and the day it went to (-1: undated, -2: none yet): a log's dates
+  // come in runs of the same day.
+  char lastDate[10] = {};
+  long lastIndex = -2;
 };
 
 // The longest range counted by day (about a century); a longer one counts every file undated.
