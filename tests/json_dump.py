@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Prints a quill JSON export as lines the tests compare: the header, then for each section
-its totals, the sum of its day counts and undated files, and its callers, one a line."""
+its totals, the sum of its day counts and undated files, its days, and its callers, one a
+line."""
 import json
 import sys
 
@@ -10,7 +11,8 @@ for s in doc["sections"]:
     days = sum(d["files"] for d in s["days"]) + s["undatedFiles"]
     ordered = all(a["date"] < b["date"] for a, b in zip(s["days"], s["days"][1:]))
     out.append(f"{s['pass']}|{s['files']}|{s['bytes']}|{s['users']}|{s['firstDate']}|"
-               f"{s['lastDate']}|days {days}|ordered {ordered}")
+               f"{s['lastDate']}|days {days}|ordered {ordered}|"
+               + " ".join(f"{d['date']}:{d['files']}" for d in s["days"]))
     for c in s["callers"]:
         out.append(f"{c['name']}|{c['files']}|{c['bytes']}|{c['bulletin']}")
 sys.stdout.write("\n".join(out) + "\n")

@@ -112,6 +112,12 @@ TEST(JsonExportTest, AWholeRunsDocument) {
     }
   }
   EXPECT_EQ(at, dump.size());
+  // The days themselves: the uploads of 03-01 to 03-05 (five callers on the first day, one on
+  // the fifth), the downloads all on 04-01.
+  EXPECT_NE(text.find("|1992-03-01:5 1992-03-02:4 1992-03-03:3 1992-03-04:2 1992-03-05:1\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("|1992-04-01:15\n"), std::string::npos) << text;
   // What the bulletins did with each caller: SYSOP's rank is his, unshown; BO is excluded.
   const std::string listings = text;
   EXPECT_NE(listings.find("SYSOP|5|"), std::string::npos);
