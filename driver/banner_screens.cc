@@ -42,6 +42,14 @@ void paintBanner(Console& console) {
   line(console, kTelephone);
 }
 
+void paintPassHeadline(Console& console, PassKind pass) {
+  const bool uploads = pass == PassKind::Uploads;
+  setColour(console, 14, 0);
+  placeCursor(console, 9, uploads ? 1 : 40);
+  putText(console, uploads ? "UPLOADS - " : "DOWNLOADS - ");
+  endLine(console);
+}
+
 void paintFinish(Console& console) {
   endLine(console);
   setColour(console, 12, 0);

@@ -31,6 +31,8 @@ void runPass(RunState& run, PassKind pass, const Text& logPath) {
     run.tally.dayCounts = &run.dayCounts;
   }
   try {
+    openLog(run.files, run.console, logPath);
+    paintPassHeadline(run.console, pass);
     scanLog(run.files, run.console, pass, logPath, dateRange(run.parameters),
             run.parameters.listByLetter, run.tally, report);
   } catch (const RunError&) {

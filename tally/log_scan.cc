@@ -119,22 +119,19 @@ void scanRecords(FileTable& files, Console& console, ProgressDisplay& display,
 
 }  // namespace
 
+void openLog(FileTable& files, Console& console, const Text& logPath) {
+  setColour(console, 7, 0);
+  closeFile(files, kInputHandle);
+  showNow(console);  // a log that is a pipe may keep the pass waiting: show the screen first
+  openFile(files, logPath, kInputHandle, FileMode::Read);
+}
+
 void scanLog(FileTable& files, Console& console, PassKind pass, const Text& logPath,
              const DateRange& range, const Text& listByLetter, UserTally& tally,
              LogScanReport& report) {
-  setColour(console, 7, 0);
-  closeFile(files, kInputHandle);
-  showNow(console);  // opening a log that is a pipe waits for its writer: show the screen first
-  openFile(files, logPath, kInputHandle, FileMode::Read);
   const std::string hostPath = openHandle(files, kInputHandle).path;
   startTally(tally);
-
-  setColour(console, 14, 0);
-  bool uploads = pass == PassKind::Uploads;
-  placeCursor(console, 9, uploads ? 1 : 40);
-  putText(console, uploads ? "UPLOADS - " : "DOWNLOADS - ");
-  endLine(console);
-
+  const bool uploads = pass == PassKind::Uploads;
   ProgressDisplay display;
   display.column = uploads ? 4 : 43;
   startProgress(display, console);

@@ -20,7 +20,9 @@ struct LogScanReport {
   ReadNotes notes;                       // line ends, byte-order mark, an early byte 26
 };
 
-// Reads the log at logPath as the input handle, shows the pass on the console and counts its
+// Opens the log at logPath as the input handle, the screen brought up to date first.
+void openLog(FileTable& files, Console& console, const Text& logPath);
+// Reads the log open as the input handle, shows its records on the console and counts its
 // in-range records into tally, then totals and ranks it; fills report as it goes, so that a
 // failed pass still has what it noticed. An error of the pass names the log and the record
 // where it arose (an overflow of the total: the last record).
