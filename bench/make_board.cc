@@ -1,6 +1,6 @@
 // Writes a realistic board for the benchmark: QUILL.DEF and both logs in DOS form.
 //
-//   make_board DIR [UPLOADS [DOWNLOADS [small | users=N | drawn=N]]]
+//   make_board DIR [UPLOADS [DOWNLOADS [small | users=N | drawn=N | hard]]]
 //
 // 900 callers and SYSOP, ten years of dates (1985 to 1994) with the range covering the last
 // five, quoted file and user names, sizes from 1 KB to 20 MB spread evenly on a log scale.
@@ -8,7 +8,11 @@
 // 10,000,000: single-precision sums are exact there, and the work file shows every digit.
 // With "users=N", N callers named CALLER 1 to CALLER N take the records in turn, so that every
 // one of them has records in the range of each log. With "drawn=N", the records' callers are
-// drawn from CALLER 1 to CALLER N as the 900 callers are, some much busier than others.
+// drawn from CALLER 1 to CALLER N as the 900 callers are, some much busier than others. With
+// "hard", the dates come in random order over the ten years (half of them in the range, as
+// before, but no branch on them can be foreseen), and sizes run from 200 KB to 20 MB on a log
+// scale, so that about 15% are of 10 MB or more: the board that shows what the per-record
+// path's branches cost.
 
 #include <cmath>
 #include <cstdint>
@@ -48,8 +52,8 @@ std::vector<std::string> makeUsers(Random& random) {
   return users;
 }
 
-void writeLog(const std::string& path, long records, bool small, bool everyUser, Random& random,
-              const std::vector<std::string>& users) {
+void writeLog(const std::string& path, long records, bool small, bool everyUser, bool hard,
+              Random& random, const std::vector<std::string>& users) {
   const char* stems[] = {"QMODEM", "PKZ110",  "TETRIS",  "CHESS", "NEWS",  "DOORS",
                          "GAMES",  "MAILER",  "EDITOR",  "UTILS", "FONTS", "SOUND",
                          "SPRITE", "ANSIART", "BBSLIST", "TAXES"};
@@ -59,14 +63,15 @@ void writeLog(const std::string& path, long records, bool small, bool everyUser,
   if (!out) std::exit(1);
   static char buffer[1 << 20];
   std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
-  // Records in date order over ten years, as a board appends them.
+  // Records in date order over ten years, as a board appends them (or, hard, in any order).
   for (long i = 0; i < records; ++i) {
-    long day = i * 3650 / records;
+    long day = hard ? static_cast<long>(random.below(3650)) : i * 3650 / records;
     int year = 1985 + static_cast<int>(day / 365),
         month = 1 + static_cast<int>(day % 365 / 31 % 12);
     int dayOfMonth = 1 + static_cast<int>(day % 28);
-    double size = small ? 10 + random.below(1991)
-                        : std::exp(std::log(1024.0) + random.unit() * std::log(20000.0));
+    double size = small  ? 10 + random.below(1991)
+                  : hard ? std::exp(std::log(204800.0) + random.unit() * std::log(100.0))
+                         : std::exp(std::log(1024.0) + random.unit() * std::log(20000.0));
     // Some callers are much busier than others.
     size_t user =
         everyUser
@@ -83,8 +88,8 @@ void writeLog(const std::string& path, long records, bool small, bool everyUser,
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr,
-                 "usage: make_board DIR [UPLOADS [DOWNLOADS [small | users=N | drawn=N]]]\n");
+    std::fprintf(
+        stderr, "usage: make_board DIR [UPLOADS [DOWNLOADS [small | users=N | drawn=N | hard]]]\n");
     return 2;
   }
   std::string dir = argv[1];
@@ -92,7 +97,7 @@ int main(int argc, char** argv) {
   long downloads = argc > 3 ? std::atol(argv[3]) : 500000;
   std::string mode = argc > 4 ? argv[4] : "";
   bool small = mode == "small", everyUser = mode.rfind("users=", 0) == 0,
-       drawn = mode.rfind("drawn=", 0) == 0;
+       drawn = mode.rfind("drawn=", 0) == 0, hard = mode == "hard";
   Random random{0x5eed1992ULL};
   std::vector<std::string> users = makeUsers(random);
   if (everyUser || drawn) {
@@ -106,7 +111,7 @@ int main(int argc, char** argv) {
                "BENCHMARK BBS\r\nBULLET1\r\nC:UPLOAD.WHO\r\nDOWNLOAD.WHO\r\n10\r\nF\r\nN\r\n"
                "01-01-1990\r\n12-31-1994\r\n");
   std::fclose(def);
-  writeLog(dir + "/UPLOAD.WHO", uploads, small, everyUser, random, users);
-  writeLog(dir + "/DOWNLOAD.WHO", downloads, small, everyUser, random, users);
+  writeLog(dir + "/UPLOAD.WHO", uploads, small, everyUser, hard, random, users);
+  writeLog(dir + "/DOWNLOAD.WHO", downloads, small, everyUser, hard, random, users);
   return 0;
 }

@@ -31,30 +31,19 @@ void raiseCountOverflow(const UserTally& tally, std::size_t slot) {
   throw error;
 }
 
-namespace {
-
-// Two dates alike, the usual ten bytes compared as two words, without a call.
-bool sameDate(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  if (a.size() != 10) return a == b;
-  std::uint64_t a8, b8;
-  std::uint16_t a2, b2;
-  std::memcpy(&a8, a.data(), 8);
-  std::memcpy(&b8, b.data(), 8);
-  std::memcpy(&a2, a.data() + 8, 2);
-  std::memcpy(&b2, b.data() + 8, 2);
-  return a8 == b8 && a2 == b2;
-}
-
-}  // namespace
-
 void noteRecordDate(UserTally& tally, std::string_view dateText) {
   if (!tally.firstDateTaken) {
     tally.firstDate = dateText;
     tally.firstDateTaken = true;
   }
-  // A log's dates change seldom: most records find the same date there already.
-  if (!sameDate(tally.lastDate, dateText)) tally.lastDate = dateText;
+  // Written over in place when both have the usual ten bytes, whether the date changed or
+  // not: no compare to mispredict on a log whose dates come in any order.
+  if (tally.lastDate.size() == 10 && dateText.size() == 10) {
+    std::memcpy(tally.lastDate.data(), dateText.data(), 8);  // two stores, no call
+    std::memcpy(tally.lastDate.data() + 8, dateText.data() + 8, 2);
+  } else {
+    tally.lastDate.assign(dateText);
+  }
 }
 
 std::int64_t addRounded(std::int64_t total, float value) {
