@@ -62,7 +62,7 @@ bool dateInRange(std::string_view d, const DateRange& range, Text& key) {
     char k[8];
     fullKey(d, k);
     const std::uint64_t date = packed(reinterpret_cast<const unsigned char*>(k));
-    return date >= range.packedStart && date <= range.packedEnd;
+    return (date >= range.packedStart) & (date <= range.packedEnd);  // both, without a branch
   }
   dateKey(d, key);
   return inDateRange(key, range);

@@ -32,7 +32,7 @@ void noteOddDate(LogScanReport& report, std::string_view dateText) {
   if (report.oddDates++ == 0) report.firstOddDateRecord = report.records;
 }
 
-// A record whose date is known to be in range or not, with its user's key when it is, and
+// A record whose date is known to be in range or not; for one in range, its user's key and
 // then its slot.
 struct DatedRecord {
   RecordView record;
@@ -41,13 +41,10 @@ struct DatedRecord {
   std::size_t slot = 0;
 };
 
-void dateRecord(DatedRecord& d, const DateRange& range, Text& scratchKey) {
-  d.inRange = dateInRange(d.record.dateText, range, scratchKey);
-  if (d.inRange) d.key = userKey(d.record.userName);
-}
+constexpr int kBatch = 16;
 
-// Counts one record, in log order: every record for the report, those in range (their slots
-// found) for the tally and the display.
+// Counts a batch of records, in log order: every record for the report, and the listed ones,
+// those in range with their slots found, for the tally and the display.
 struct RecordCounter {
   Console& console;
   ProgressDisplay& display;
@@ -55,11 +52,23 @@ struct RecordCounter {
   LogScanReport& report;
   bool visible;
 
-  void count(const DatedRecord& d) {
-    report.currentRecord = report.records + 1;
-    ++report.records;
-    noteOddDate(report, d.record.dateText);
-    if (!d.inRange) return;
+  void countBatch(const DatedRecord* batch, int n, const int* listed, int m) {
+    const std::uint64_t base = report.records;
+    for (int i = 0; i < n; ++i) {  // no branch on the dates' range
+      report.records = base + static_cast<std::uint64_t>(i) + 1;
+      noteOddDate(report, batch[i].record.dateText);
+    }
+    // Only counting a record can fail (a byte count beyond a single's range), and only for a
+    // record the field reader read: one the cutter takes has at most eight digits of size.
+    // Such a record is a batch of its own, so the report then stands at that record.
+    for (int k = 0; k < m; ++k) {
+      report.currentRecord = base + static_cast<std::uint64_t>(listed[k]) + 1;
+      countListed(batch[listed[k]]);
+    }
+    report.currentRecord = base + static_cast<std::uint64_t>(n);
+  }
+
+  void countListed(const DatedRecord& d) {
     const float ordinal = tally.recordCount + 1.0f;
     noteRecordDate(tally, d.record.dateText);
     countInSlot(tally, d.slot, d.record.fileSize);
@@ -69,42 +78,49 @@ struct RecordCounter {
 };
 
 // The record loop: every record of the log, and for those in range the display and the tally.
-// Records of the common shape are cut as views of the read buffer, a batch at a time. On a
-// board of many callers the user index and the counts are larger than the caches: each
-// record's index entry is asked for as it is cut, then the batch's slot keys, then its slots
-// are found (in log order, so new users get theirs in order) and its counts asked for, and
-// only then is it counted, so that the fetches from memory overlap. Any other record is read
-// field by field; only then can the buffer move, so the display copies the latest record out
-// of it first.
+// Records of the common shape are cut as views of the read buffer, a batch at a time, each
+// dated as it is cut. The batch's in-range records are then listed without a branch on their
+// dates (on a log whose dates come in any order, each such branch is a coin toss), and the
+// later stages run down that list: each listed record's index entry is asked for, then its
+// slot key, then its slot is found (in log order, so new users get theirs in order) and its
+// counts asked for, and only then is it counted, so that on a board of many callers the fetches
+// from memory overlap. Any other record is read field by field; only then can the buffer move,
+// so the display copies the latest record out of it first.
 void scanRecords(FileTable& files, Console& console, ProgressDisplay& display,
                  const DateRange& range, UserTally& tally, LogScanReport& report) {
-  constexpr int kBatch = 16;
   DatedRecord batch[kBatch];
+  int listed[kBatch];
   TransferRecord exact;
   Text scratchKey;
   RecordCounter counter{console, display, tally, report, consoleVisible(console)};
   ReadBuffer& in = readBuffer(files, kInputHandle);
-  // A record just cut or read: its date, and for one in range the fetch of its index entry.
-  auto dateAndAsk = [&](DatedRecord& d) {
-    dateRecord(d, range, scratchKey);
-    if (d.inRange) prefetchEntry(tally.slotOfName, d.key);
+  auto date = [&](DatedRecord& d) {
+    d.inRange = dateInRange(d.record.dateText, range, scratchKey);
   };
   // The stages after the dates, for the records of batch[0] to batch[n - 1].
   auto countBatch = [&](int n) {
-    for (int i = 0; i < n; ++i)
-      if (batch[i].inRange) prefetchSlotKey(tally.slotOfName, batch[i].key);
+    int m = 0;
     for (int i = 0; i < n; ++i) {
-      DatedRecord& d = batch[i];
-      if (!d.inRange) continue;
+      listed[m] = i;
+      m += batch[i].inRange ? 1 : 0;
+    }
+    for (int k = 0; k < m; ++k) {
+      DatedRecord& d = batch[listed[k]];
+      d.key = userKey(d.record.userName);
+      prefetchEntry(tally.slotOfName, d.key);
+    }
+    for (int k = 0; k < m; ++k) prefetchSlotKey(tally.slotOfName, batch[listed[k]].key);
+    for (int k = 0; k < m; ++k) {
+      DatedRecord& d = batch[listed[k]];
       d.slot = userSlot(tally, d.record.userName, d.key);
       __builtin_prefetch(&tally.fileCounts[d.slot], 1);
       __builtin_prefetch(&tally.byteCounts[d.slot], 1);
     }
-    for (int i = 0; i < n; ++i) counter.count(batch[i]);
+    counter.countBatch(batch, n, listed, m);
   };
   for (;;) {
     int cut = 0;
-    while (cut < kBatch && cutRecord(in, batch[cut].record)) dateAndAsk(batch[cut++]);
+    while (cut < kBatch && cutRecord(in, batch[cut].record)) date(batch[cut++]);
     countBatch(cut);
     if (cut == kBatch) continue;
     keepProgressCopy(display);
@@ -112,7 +128,7 @@ void scanRecords(FileTable& files, Console& console, ProgressDisplay& display,
     report.currentRecord = report.records + 1;
     readRecord(files, exact);
     batch[0].record = viewOf(exact);
-    dateAndAsk(batch[0]);
+    date(batch[0]);
     countBatch(1);
   }
 }

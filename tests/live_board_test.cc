@@ -406,6 +406,20 @@ TEST(LiveBoardTest, FailureLines) {
        "quill: Overflow (error 6): UP.WHO (BOARD/UP.WHO) at record 4, the byte count of ANN is "
        "beyond the range of a count\n"
        "quill: left as they were: BULLET1, BULLET1C, UPLOAD.WRK, DOWNLOAD.WRK\n"},
+      // The records after the failing one, in its batch, are not in the pass's warnings.
+      {{{"QUILL.DEF", defFile()},
+        {"UP.WHO", kUp + logRecord("W", "1", "ANN", "1992-03-03") +
+                       logRecord("X", "3E38", "ANN", "03-03-1992") +
+                       logRecord("Y", "3E38", "ANN", "03-04-1992") +
+                       logRecord("Z", "1", "BOB", "1992-03-05") +
+                       logRecord("Z", "1", "BOB", "1992-03-06")},
+        {"DOWN.WHO", kDown}},
+       6,
+       "quill: warning: UP.WHO: 1 of 5 records have a date that is not MM-DD-YYYY, the first of "
+       "them record 3\n"
+       "quill: Overflow (error 6): UP.WHO (BOARD/UP.WHO) at record 5, the byte count of ANN is "
+       "beyond the range of a count\n"
+       "quill: left as they were: BULLET1, BULLET1C, UPLOAD.WRK, DOWNLOAD.WRK\n"},
       {{{"QUILL.DEF", defFile()},
         {"UP.WHO", kUp},
         {"DOWN.WHO", logRecord("X", "5E18", "ANN", "04-03-1992") +
