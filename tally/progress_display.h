@@ -73,17 +73,19 @@ inline void takeLatest(ProgressDisplay& d, float ordinal, const RecordView& r) {
 }
 // showProgressLater for the usual record, inline, as the scan shows every record in range:
 // one whose ordinal is above the last and below ten million and whose date is as long as the
-// last, so that it hides both, and whose size is a whole number below ten million, printed as
-// its digits with a blank either side. Any other goes to showProgressLater.
+// last, so that it hides both; its size is kept at its printed length (a whole number below ten
+// million: its digits with a blank either side). Any other goes to showProgressLater.
 inline void showNextProgress(ProgressDisplay& d, Console& console, float ordinal,
                              const RecordView& r) {
   const float size = r.fileSize;
   if (d.keptSerial == d.writtenSerial || !(ordinal > d.latestOrdinal && ordinal < 10000000.0f) ||
-      r.dateText.size() != d.latestDate.size() || !smallWhole(size))
+      r.dateText.size() != d.latestDate.size())
     return showProgressLater(d, console, ordinal, r);
   const std::uint64_t serial = ++d.keptSerial;
-  d.sizes[static_cast<size_t>(decimalDigits(static_cast<std::uint32_t>(size))) + 2] = {size,
-                                                                                       serial};
+  const size_t length =
+      smallWhole(size) ? static_cast<size_t>(decimalDigits(static_cast<std::uint32_t>(size))) + 2
+                       : printedLength(size);  // ten million and more, a fraction, below 0
+  d.sizes[length] = {size, serial};
   takeLatest(d, ordinal, r);
   displayUpdated(console);
 }
