@@ -64,8 +64,7 @@ std::string jsonText(const Text& text) {
 }
 
 std::string jsonNumber(float value) {
-  Text text = numberText(value);
-  if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+  Text text = workItemText(value);
   // JSON wants a digit before the point: .5 is 0.5, -.5 is -0.5.
   const size_t point = text[0] == '-' ? 1 : 0;
   if (point < text.size() && text[point] == '.') text.insert(point, "0");

@@ -44,11 +44,6 @@ std::string number(double value) {
   return text;
 }
 
-std::string printed(float value) {
-  Text text = numberText(value);
-  return !text.empty() && text[0] == ' ' ? text.substr(1) : text;
-}
-
 // What one bar of the period chart spans.
 std::string spanWord(const std::vector<PeriodBar>& bars) {
   return bars.empty() ? "day" : bars[0].span;
@@ -84,9 +79,9 @@ std::string callerChart(const BulletinSettings& s, const UserTally& tally, PassK
             "</text><rect class=\"bar\" x=\"" + std::to_string(labelWidth) + "\" y=\"" +
             std::to_string(y + 3) + "\" width=\"" + number(length) + "\" height=\"14\"/>" +
             "<text x=\"" + number(labelWidth + length + 6) + "\" y=\"" + std::to_string(y + 14) +
-            "\">" + printed(key(slot)) + "</text>";
+            "\">" + workItemText(key(slot)) + "</text>";
     alternative +=
-        std::string(i ? "," : "") + " " + markup(tally.names[slot]) + " " + printed(key(slot));
+        std::string(i ? "," : "") + " " + markup(tally.names[slot]) + " " + workItemText(key(slot));
   }
   const int height = std::max(1, static_cast<int>(listed.size())) * row;
   return "<svg class=\"chart\" role=\"img\" aria-label=\"" + alternative + "\" viewBox=\"0 0 " +

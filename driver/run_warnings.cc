@@ -49,12 +49,6 @@ bool noSuchDay(const Text& date) {
   return !parseDateOption(date, localToday(), day, reason);
 }
 
-// A number as the bulletins write it, without the blank of its sign position.
-Text trimmedNumber(float value) {
-  Text text = numberText(value);
-  return !text.empty() && text[0] == ' ' ? text.substr(1) : text;
-}
-
 }  // namespace
 
 void warnAboutParameters(Diagnostics& d, const RunParameters& p, const ParameterNotes& notes) {
@@ -81,7 +75,7 @@ void warnAboutParameters(Diagnostics& d, const RunParameters& p, const Parameter
                         "), so no record is in range");
   }
   if (p.topCount < 1)
-    addWarning(d, file + ": the top count " + trimmedNumber(p.topCount) +
+    addWarning(d, file + ": the top count " + workItemText(p.topCount) +
                       " is below 1, so the bulletins list no caller");
 }
 

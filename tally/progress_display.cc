@@ -67,13 +67,6 @@ void showRecord(Console& console, int column, float ordinal, const RecordView& r
 
 }  // namespace
 
-size_t printedLength(float value) {
-  // A positive value: its work-file item, which is its number text without the sign
-  // position, and the sign position and blank around it.
-  if (value > 0) return workItemLength(value) + 2;
-  return numberText(value).size() + 1;
-}
-
 namespace {
 
 // The values of one row that no later value hides, longest (and so oldest) first.

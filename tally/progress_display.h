@@ -15,10 +15,6 @@ namespace quill {
 // plain twin that the deferred display must always agree with.
 void showProgress(Console& console, int column, float ordinal, const RecordView& record);
 
-// The length of a printed number (number text and one blank), without building its text for
-// the whole numbers of every count.
-size_t printedLength(float value);
-
 // Records whose display is still to be written, kept so that a terminal repainted thirty
 // times a second is not slowed down by a display nobody sees between two frames. A value is
 // hidden exactly when a later value of its row is at least as long, so per row it keeps the

@@ -126,5 +126,23 @@ TEST(NumberTextTest, WholeNumberHalvesToEven) {
   EXPECT_EQ(wholeNumber(-2.6f), -3);
 }
 
+// A printed number measured without building it; its text is the reference.
+TEST(NumberTextTest, PrintedLengthAgreesWithThePrintedNumber) {
+  std::mt19937 random(10);
+  std::vector<float> values = {0,          -0.0f,      9999999,   10000000,   1e30f,
+                               -1,         0.5f,       16777216,  99999992.f, 99999984.f,
+                               19999996.f, 12000000.f, 10000005.f};
+  for (int n = 0; n < 100000; ++n) values.push_back(static_cast<float>(n));
+  for (int round = 0; round < 100000; ++round) {
+    std::uint32_t bits = static_cast<std::uint32_t>(random());
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    values.push_back(v);
+    values.push_back(static_cast<float>(random() % 20000000));
+    values.push_back(static_cast<float>(random() % 110000000));
+  }
+  for (float v : values) ASSERT_EQ(printedLength(v), printedNumber(v).size()) << v;
+}
+
 }  // namespace
 }  // namespace quill

@@ -201,4 +201,11 @@ std::int64_t wholeNumber(float value) {
   return static_cast<std::int64_t>(std::nearbyint(static_cast<double>(value)));
 }
 
+size_t printedLength(float value) {
+  // A positive value: its work-file item, which is its number text without the sign
+  // position, and the sign position and blank around it.
+  if (value > 0) return workItemLength(value) + 2;
+  return numberText(value).size() + 1;
+}
+
 }  // namespace quill

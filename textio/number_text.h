@@ -1,5 +1,12 @@
 #pragma once
-// Number text: how a single or an integer becomes text in files and on the screen.
+// Number text: how a single or an integer becomes text in files and on the screen. The one
+// home of every form, each named for its rule:
+//   numberText      sign position and seven significant digits (the exponent form beyond);
+//                   numberTextPlain is its twin by the general path alone
+//   printedNumber   the number text and one blank, as the bulletins and the screen print it;
+//                   printedLength its length without the text
+//   workItemText    the number text without its sign position's blank (the work file's
+//                   items); putWorkItemText writes it in place, workItemLength its length
 
 #include <cstdint>
 
@@ -64,7 +71,12 @@ inline bool smallWhole(float value) {
          static_cast<float>(static_cast<std::uint32_t>(value)) == value;
 }
 
-// A number item of a work-file line: the number text without its sign position's blank.
+// The length of a printed number (number text and one blank), without building its text for
+// the whole numbers of every count (the progress display's kept values).
+size_t printedLength(float value);
+
+// A number item of a work-file line: the number text without its sign position's blank. (Also
+// the number of a warning, a chart's label and, with a 0 before a leading point, the export.)
 Text workItemText(float value);
 // The same written at out, which has room for kWorkItemRoom bytes, a whole number straight in,
 // without a text of its own (the work file's lines; workItemText is its plain twin). Gives the
