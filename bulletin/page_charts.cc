@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bulletin/html_text.h"
 #include "bulletin/pass_outputs.h"
-#include "console/cp437_glyphs.h"
 #include "textio/number_text.h"
 
 namespace quill {
@@ -13,30 +13,6 @@ namespace {
 
 constexpr size_t kMostBars = 60;
 constexpr int kWidth = 640;
-
-// A text for an SVG element or attribute: code page 437 glyphs, the markup characters escaped.
-std::string markup(const Text& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += cp437Utf8(static_cast<unsigned char>(c));
-    }
-  }
-  return out;
-}
 
 std::string number(double value) {
   char text[32];
@@ -75,13 +51,13 @@ std::string callerChart(const BulletinSettings& s, const UserTally& tally, PassK
     const size_t slot = listed[i];
     const double length = most > 0 ? (kWidth - labelWidth - 110) * key(slot) / most : 0;
     const int y = static_cast<int>(i) * row;
-    bars += "<text x=\"0\" y=\"" + std::to_string(y + 14) + "\">" + markup(tally.names[slot]) +
+    bars += "<text x=\"0\" y=\"" + std::to_string(y + 14) + "\">" + htmlText(tally.names[slot]) +
             "</text><rect class=\"bar\" x=\"" + std::to_string(labelWidth) + "\" y=\"" +
             std::to_string(y + 3) + "\" width=\"" + number(length) + "\" height=\"14\"/>" +
             "<text x=\"" + number(labelWidth + length + 6) + "\" y=\"" + std::to_string(y + 14) +
             "\">" + workItemText(key(slot)) + "</text>";
-    alternative +=
-        std::string(i ? "," : "") + " " + markup(tally.names[slot]) + " " + workItemText(key(slot));
+    alternative += std::string(i ? "," : "") + " " + htmlText(tally.names[slot]) + " " +
+                   workItemText(key(slot));
   }
   const int height = std::max(1, static_cast<int>(listed.size())) * row;
   return "<svg class=\"chart\" role=\"img\" aria-label=\"" + alternative + "\" viewBox=\"0 0 " +

@@ -1,6 +1,6 @@
 #include "bulletin/web_page.h"
 
-#include "console/cp437_glyphs.h"
+#include "bulletin/html_text.h"
 
 namespace quill {
 
@@ -52,31 +52,6 @@ size_t readSequence(const std::string& s, size_t at, Attributes& a) {
   return end + 1 - at;
 }
 
-// A byte of the bulletin as page text: its code page 437 glyph, HTML-escaped.
-void appendGlyph(std::string& out, unsigned char byte) {
-  switch (byte) {
-    case '&':
-      out += "&amp;";
-      return;
-    case '<':
-      out += "&lt;";
-      return;
-    case '>':
-      out += "&gt;";
-      return;
-    case '"':
-      out += "&quot;";
-      return;
-  }
-  out += cp437Utf8(byte);
-}
-
-std::string escaped(const Text& text) {
-  std::string out;
-  for (char c : text) appendGlyph(out, static_cast<unsigned char>(c));
-  return out;
-}
-
 std::string spanStart(const Attributes& a) {
   std::string classes =
       "f" + std::to_string(a.foreground + (a.bold ? 8 : 0)) + " b" + std::to_string(a.background);
@@ -124,7 +99,7 @@ std::string bulletinBody(const std::string& s, Attributes& a) {
     if (byte == '\n')
       out += '\n';
     else
-      appendGlyph(out, byte);
+      appendHtmlGlyph(out, byte);
   }
   if (inSpan) out += "</span>";
   return out;
@@ -134,8 +109,8 @@ std::string bulletinBody(const std::string& s, Attributes& a) {
 
 std::string webPage(const std::string& colourBulletin, const Text& bbsName, const Text& startDate,
                     const Text& endDate, const PageCharts& charts) {
-  const std::string title = escaped(bbsName) + ": top uploaders and downloaders, " +
-                            escaped(startDate) + " to " + escaped(endDate);
+  const std::string title = htmlText(bbsName) + ": top uploaders and downloaders, " +
+                            htmlText(startDate) + " to " + htmlText(endDate);
   std::string body;
   Attributes a;
   if (charts.uploadsEnd == 0 || charts.uploadsEnd > colourBulletin.size()) {

@@ -48,27 +48,12 @@ char restoreText[2][192];
 volatile sig_atomic_t restoreLength[2] = {0, 0};
 volatile sig_atomic_t restoreSlot = 0;
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // The signals the session handles itself; the ending ones reach it through its cleanup.
 constexpr int kSessionSignals[] = {SIGTSTP, SIGCONT, SIGWINCH, SIGALRM};
 
-// The signals whose handlers write to the terminal; held back while a frame is made and sent.
-sigset_t guardedSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int sig : kEndingSignals) sigaddset(&set, sig);
-  sigaddset(&set, SIGTSTP);
-  return set;
-}
-
-struct SignalGuard {
-  sigset_t previous;
-  SignalGuard() {
-    sigset_t set = guardedSignals();
-    sigprocmask(SIG_BLOCK, &set, &previous);
-  }
-  ~SignalGuard() { sigprocmask(SIG_SETMASK, &previous, nullptr); }
-};
+// The signals whose handlers write to the terminal (the ending ones and SIGTSTP) are held back
+// while a frame is made and sent.
+using SignalGuard = EndingSignalsHeld;
 
 // Writes all of a text from a handler: on quill's own descriptor it waits at most about a second
 // for a terminal that does not take it.

@@ -54,10 +54,7 @@ std::optional<NamedFile> standardOutput(const Console& console) {
   if (stream) discardConsole(console);  // not one more byte of the screen into that file
   const NamedFile& named = output.path.empty() ? other : output;
   const NamedFile& also = output.path.empty() ? output : other;
-  RunError error(55, errorMessage(55));
-  noteErrorFile(error, named.name, named.path);
-  error.detail = std::string(named.role) + " is also " + also.role;
-  throw error;
+  throw namedError(55, named.name, named.path, std::string(named.role) + " is also " + also.role);
 }
 
 struct OutputName {
@@ -88,9 +85,8 @@ void removeLeftoverFiles(const RunParameters& p, const RunOptions& options) {
   std::vector<std::string> folders;
   auto note = [&](const std::string& path) {
     const std::string folder = folderOf(path);
-    for (const std::string& known : folders)
-      if (known == folder) return;
-    folders.push_back(folder);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+      folders.push_back(folder);
   };
   for (const OutputName& output : outputNamesOf(p, options)) {
     try {

@@ -27,8 +27,9 @@ void runPass(RunState& run, PassKind pass, const Text& logPath) {
   LogScanReport report;
   const bool exporting = !run.options.jsonFile.empty(), page = !run.options.htmlFile.empty();
   if (exporting || page) {
-    startDayCounts(run.dayCounts, run.parameters.startKey, run.parameters.endKey);
-    run.tally.dayCounts = &run.dayCounts;
+    DayCounts& days = pass == PassKind::Uploads ? run.uploadDays : run.downloadDays;
+    startDayCounts(days, run.parameters.startKey, run.parameters.endKey);
+    run.tally.dayCounts = &days;
   }
   try {
     openLog(run.files, run.console, logPath);
@@ -46,12 +47,10 @@ void runPass(RunState& run, PassKind pass, const Text& logPath) {
   if (!page) return;
   const bool uploads = pass == PassKind::Uploads;
   (uploads ? run.charts.uploads : run.charts.downloads) = callerChart(settings, run.tally, pass);
-  if (uploads) {
+  if (uploads)
     run.charts.uploadsEnd = run.files.captured.size();
-    run.uploadDays = run.dayCounts;
-  } else {
-    run.charts.activity = activityChart(periodBars(run.uploadDays, run.dayCounts));
-  }
+  else
+    run.charts.activity = activityChart(periodBars(run.uploadDays, run.downloadDays));
 }
 
 // The results as one JSON document, after the downloads pass: written by a completed run only.

@@ -26,9 +26,8 @@ struct RunState {
   Diagnostics diagnostics;  // written to errorFd when the screen is finished
   int errorFd = 2;          // standard error; tests point it elsewhere
   int boardLock = -1;       // the descriptor holding the board's lock, closed once the files are
-  DayCounts dayCounts;      // the pass's files by day, counted when the page or export asks
-  DayCounts uploadDays;     // the uploads pass's, kept for the page's period chart
-  PageCharts charts;        // the page's charts, made as each pass ends
+  DayCounts uploadDays, downloadDays;     // each pass's files by day, for the page or the export
+  PageCharts charts;                      // the page's charts, made as each pass ends
   std::vector<std::string> jsonSections;  // the export's section of each pass done
 };
 

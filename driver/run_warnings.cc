@@ -1,6 +1,6 @@
 #include "driver/run_warnings.h"
 
-#include "driver/date_options.h"
+#include "tally/day_counts.h"
 #include "textio/number_text.h"
 
 namespace quill {
@@ -44,9 +44,8 @@ namespace {
 // A date of the file that has the MM-DD-YYYY shape but names no day (02-30, 04-31, 02-29 of a
 // common year).
 bool noSuchDay(const Text& date) {
-  CalendarDay day;
-  std::string reason;
-  return !parseDateOption(date, localToday(), day, reason);
+  long day = 0;
+  return !dayNumber(date, day);
 }
 
 }  // namespace

@@ -208,15 +208,14 @@ OutputsLeft abandonFiles(FileTable& files) {
     else
       ::close(owned->fd);  // an unfinished output: what it holds goes nowhere
   }
-  OutputsLeft left;
+  std::vector<RunError> errors;
   try {
     commitOutputs(files.outputs);
   } catch (const RunError& error) {
-    left.errors.push_back(error);
+    errors.push_back(error);
   }
-  OutputsLeft unfinished = outputsLeft(files.outputs);
-  left.asTheyWere = unfinished.asTheyWere;
-  left.inPart = unfinished.inPart;
+  OutputsLeft left = outputsLeft(files.outputs);
+  left.errors = errors;
   return left;
 }
 

@@ -23,10 +23,7 @@ constexpr size_t kReadBufferSize = 2 * kBufferSize + kStopScanSlack;
 constexpr auto kLineWaitStep = std::chrono::milliseconds(5);
 
 [[noreturn]] void raiseInputError(int number, const InputFile& in, const std::string& detail) {
-  RunError error(number, errorMessage(number));
-  noteErrorFile(error, in.name, in.path);
-  error.detail = detail;
-  throw error;
+  throw namedError(number, in.name, in.path, detail);
 }
 
 // The snapshot of a regular file ends inside a line: a record the board is still writing.

@@ -7,6 +7,7 @@
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -58,11 +59,9 @@ void forget(const std::string& path) {
 }
 
 [[noreturn]] void refuseLink(const OutputFile& output, const std::string& link, uid_t owner) {
-  RunError error(75, errorMessage(75));
-  noteErrorFile(error, output.name, output.path);
-  error.detail = "the symbolic link " + link + " belongs to another user (uid " +
-                 std::to_string(owner) + "), and is not followed";
-  throw error;
+  throw namedError(75, output.name, output.path,
+                   "the symbolic link " + link + " belongs to another user (uid " +
+                       std::to_string(owner) + "), and is not followed");
 }
 
 // The file a chain of symbolic links at the path leads to, each link checked: a link is
@@ -285,11 +284,7 @@ void commitOutputs(OutputSet& set) {
     OutputFile& output = set.outputs[i];
     if (output.committed || !output.finished) continue;
     if (renameErrors[i] != 0) {
-      if (!failed) {
-        first =
-            RunError(ioErrorNumber(renameErrors[i]), errorMessage(ioErrorNumber(renameErrors[i])));
-        noteErrorFile(first, output.name, output.path);
-      }
+      if (!failed) first = namedError(ioErrorNumber(renameErrors[i]), output.name, output.path);
       failed = true;
       output.finished = false;
       dropNewFile(output);
@@ -305,9 +300,8 @@ void commitOutputs(OutputSet& set) {
     close(output.fd);
     output.fd = -1;
     const std::string folder = folderOf(output.target);
-    bool known = false;
-    for (const std::string& f : folders) known = known || f == folder;
-    if (!known) folders.push_back(folder);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+      folders.push_back(folder);
   }
   for (const std::string& folder : folders) {
     try {

@@ -45,10 +45,16 @@ void noteErrorFile(RunError& error, const std::string& fileName, const std::stri
     error.hostPath = std::string(here) + (here[1] == '\0' ? "" : "/") + hostPath;  // "/" alone
 }
 
-void raiseNamedError(int number, const std::string& fileName, const std::string& hostPath) {
+RunError namedError(int number, const std::string& fileName, const std::string& hostPath,
+                    const std::string& detail) {
   RunError error(number, errorMessage(number));
   noteErrorFile(error, fileName, hostPath);
-  throw error;
+  error.detail = detail;
+  return error;
+}
+
+void raiseNamedError(int number, const std::string& fileName, const std::string& hostPath) {
+  throw namedError(number, fileName, hostPath);
 }
 
 }  // namespace quill

@@ -23,7 +23,11 @@ const char* errorMessage(int number);
 // Throws the run-time error with this number and its table message.
 [[noreturn]] void raiseError(int number);
 
-// Throws the run-time error with this number, naming the file (see noteErrorFile).
+// The run-time error with this number, naming the file (see noteErrorFile), and what else
+// its message should say.
+RunError namedError(int number, const std::string& fileName, const std::string& hostPath,
+                    const std::string& detail = "");
+// Throws that error.
 [[noreturn]] void raiseNamedError(int number, const std::string& fileName,
                                   const std::string& hostPath);
 
