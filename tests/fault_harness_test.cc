@@ -95,6 +95,15 @@ TEST(FaultHarnessTest, TheNthCallFails) {
           EXPECT_EQ(now.at(name), earlier.at(name)) << what << name;
         }
       }
+      // The commit renames in a fixed order, the bulletins and the page first, and goes on past
+      // a rename that fails: the Nth rename's output alone stays as it was.
+      if (std::string(call) == "rename") {
+        const char* const order[] = {"BULLET1", "BULLET1C", "PAGE.HTM", "UPLOAD.WRK",
+                                     "DOWNLOAD.WRK"};
+        ASSERT_LE(n, 5) << what;
+        for (int k = 0; k < 5; ++k)
+          EXPECT_EQ(now.at(order[k]), (k == n - 1 ? earlier : fresh).at(order[k])) << what;
+      }
     }
   }
 }
