@@ -34,12 +34,12 @@ struct Outcome {
 // of that under the sanitizers on a slow machine).
 Outcome runWith(const std::string& dir, const std::string& redirection) {
   const std::string limit = std::to_string(QUILL_TEST_TIMEOUT - 10);
+  // Made before the fork: the child of a process with other threads must not allocate.
+  const std::string command =
+      "cd '" + dir + "' && exec timeout -k 5 " + limit + " '" QUILL_BINARY "' " + redirection;
   pid_t pid = fork();
   if (pid == 0) {
-    execl("/bin/sh", "sh", "-c",
-          ("cd '" + dir + "' && exec timeout -k 5 " + limit + " '" QUILL_BINARY "' " + redirection)
-              .c_str(),
-          static_cast<char*>(nullptr));
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
@@ -55,16 +55,14 @@ Outcome peakRunWith(const std::string& dir, const std::string& redirection) {
   prctl(PR_SET_CHILD_SUBREAPER, 1);
   int report[2];
   if (pipe(report) != 0) return {-1, 0};
+  const std::string command = "cd '" + dir + "' && { timeout -k 5 " + limit +
+                              " '" QUILL_BINARY "' " + redirection + " & } && echo $!";
   pid_t shell = fork();
   if (shell == 0) {
     dup2(report[1], STDOUT_FILENO);
     close(report[0]);
     close(report[1]);
-    execl("/bin/sh", "sh", "-c",
-          ("cd '" + dir + "' && { timeout -k 5 " + limit + " '" QUILL_BINARY "' " + redirection +
-           " & } && echo $!")
-              .c_str(),
-          static_cast<char*>(nullptr));
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(report[1]);

@@ -199,6 +199,12 @@ pid_t startBinary(const std::string& dir, const std::vector<std::string>& args,
     chmod(folder.c_str(), 0755);
     chmod(binary.c_str(), 0755);
   }
+  // Everything the child needs is made before the fork: a child of a process whose other
+  // threads allocate (a test's writers) may find the allocator's lock held, and must not
+  // allocate before it execs.
+  std::vector<char*> argv{binary.data()};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   pid_t pid = fork();
   if (pid != 0) return pid;
   int in = open("/dev/null", O_RDONLY),
@@ -208,9 +214,6 @@ pid_t startBinary(const std::string& dir, const std::vector<std::string>& args,
     _exit(126);
   if (chdir(dir.c_str()) != 0) _exit(126);
   if (dropRoot && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
-  std::vector<char*> argv{binary.data()};
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
   execv(binary.c_str(), argv.data());
   _exit(127);
 }
