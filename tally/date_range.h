@@ -48,28 +48,71 @@ inline bool isCalendarDatePlain(std::string_view d) {
   return month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
+namespace dateWords {
+
+// A ten-byte date as two little-endian words: its first eight bytes and its last two.
+struct Words {
+  std::uint64_t word;
+  std::uint16_t year;
+};
+inline Words load(std::string_view d) {
+  Words w;
+  std::memcpy(&w.word, d.data(), 8);
+  std::memcpy(&w.year, d.data() + 8, 2);
+  return w;
+}
+
+// isCalendarDate of the words.
+inline bool calendar(Words w) {
+  constexpr std::uint64_t kDashes = 0x0000FF0000FF0000ull;  // bytes 2 and 5
+  constexpr std::uint64_t kZeros = 0x3030303030303030ull;
+  if ((w.word & kDashes) != (0x00002D00002D0000ull)) return false;
+  // The ten digits in one word: the year's last two in place of the dashes. A digit's high
+  // half is 3, and still is with 6 added.
+  const std::uint64_t digits = (w.word & ~kDashes) |
+                               static_cast<std::uint64_t>(w.year & 0xFF) << 16 |
+                               static_cast<std::uint64_t>(w.year >> 8) << 40;
+  if ((((digits & 0xF0F0F0F0F0F0F0F0ull) ^ kZeros) |
+       (((digits + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) ^ kZeros)) != 0)
+    return false;
+  const unsigned month = (w.word & 0xF) * 10 + (w.word >> 8 & 0xF);
+  const unsigned day = (w.word >> 24 & 0xF) * 10 + (w.word >> 32 & 0xF);
+  return month - 1 < 12 && day - 1 < 31;
+}
+
+// The date's key YYYYMMDD as a number of the same order: bytes 6 to 9, 0 and 1, 3 and 4.
+inline std::uint64_t packedKey(Words w) {
+  const std::uint64_t bytes = (w.word >> 48 & 0xFFFF) | static_cast<std::uint64_t>(w.year) << 16 |
+                              (w.word & 0xFFFF) << 32 | (w.word >> 24 & 0xFFFF) << 48;
+  return __builtin_bswap64(bytes);
+}
+
+}  // namespace dateWords
+
 // The same, inline: the scan asks it of every record. It reads the first eight bytes as one
 // little-endian word and the last two as another.
 inline bool isCalendarDate(std::string_view d) {
   if constexpr (std::endian::native != std::endian::little) return isCalendarDatePlain(d);
   if (d.size() != 10) return false;
-  std::uint64_t word;
-  std::uint16_t year;
-  std::memcpy(&word, d.data(), 8);
-  std::memcpy(&year, d.data() + 8, 2);
-  constexpr std::uint64_t kDashes = 0x0000FF0000FF0000ull;  // bytes 2 and 5
-  constexpr std::uint64_t kZeros = 0x3030303030303030ull;
-  if ((word & kDashes) != (0x00002D00002D0000ull)) return false;
-  // The ten digits in one word: the year's last two in place of the dashes. A digit's high
-  // half is 3, and still is with 6 added.
-  const std::uint64_t digits = (word & ~kDashes) | static_cast<std::uint64_t>(year & 0xFF) << 16 |
-                               static_cast<std::uint64_t>(year >> 8) << 40;
-  if ((((digits & 0xF0F0F0F0F0F0F0F0ull) ^ kZeros) |
-       (((digits + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) ^ kZeros)) != 0)
-    return false;
-  const unsigned month = (word & 0xF) * 10 + (word >> 8 & 0xF);
-  const unsigned day = (word >> 24 & 0xF) * 10 + (word >> 32 & 0xF);
-  return month - 1 < 12 && day - 1 < 31;
+  return dateWords::calendar(dateWords::load(d));
+}
+
+// What the scan asks of every record's date, its bytes read once for both questions.
+struct DateFacts {
+  bool inRange = false;   // dateInRange
+  bool calendar = false;  // isCalendarDate
+};
+inline DateFacts readDate(std::string_view d, const DateRange& range, Text& key) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (d.size() == 10 && range.packed) {
+      const dateWords::Words w = dateWords::load(d);
+      const std::uint64_t date = dateWords::packedKey(w);
+      // Both bounds without a branch: on a log whose dates come in any order it is a coin toss.
+      const bool inRange = (date >= range.packedStart) & (date <= range.packedEnd);
+      return {inRange, dateWords::calendar(w)};
+    }
+  }
+  return {dateInRange(d, range, key), isCalendarDate(d)};
 }
 
 }  // namespace quill

@@ -27,16 +27,16 @@ void readRecord(FileTable& files, TransferRecord& r) {
   readTextField(files, kInputHandle, r.fifthField);
 }
 
-void noteOddDate(LogScanReport& report, std::string_view dateText) {
-  if (isCalendarDate(dateText)) return;
+void noteOddDate(LogScanReport& report, bool calendar) {
+  if (calendar) return;
   if (report.oddDates++ == 0) report.firstOddDateRecord = report.records;
 }
 
-// A record whose date is known to be in range or not; for one in range, its user's key and
-// then its slot.
+// A record whose date is known to be in range or not, and of the calendar's form or not; for
+// one in range, its user's key and then its slot.
 struct DatedRecord {
   RecordView record;
-  bool inRange = false;
+  DateFacts date;
   UserKey key;
   std::size_t slot = 0;
 };
@@ -56,7 +56,7 @@ struct RecordCounter {
     const std::uint64_t base = report.records;
     for (int i = 0; i < n; ++i) {  // no branch on the dates' range
       report.records = base + static_cast<std::uint64_t>(i) + 1;
-      noteOddDate(report, batch[i].record.dateText);
+      noteOddDate(report, batch[i].date.calendar);
     }
     // Only counting a record can fail (a byte count beyond a single's range), and only for a
     // record the field reader read: one the cutter takes has at most eight digits of size.
@@ -94,15 +94,13 @@ void scanRecords(FileTable& files, Console& console, ProgressDisplay& display,
   Text scratchKey;
   RecordCounter counter{console, display, tally, report, consoleVisible(console)};
   ReadBuffer& in = readBuffer(files, kInputHandle);
-  auto date = [&](DatedRecord& d) {
-    d.inRange = dateInRange(d.record.dateText, range, scratchKey);
-  };
+  auto date = [&](DatedRecord& d) { d.date = readDate(d.record.dateText, range, scratchKey); };
   // The stages after the dates, for the records of batch[0] to batch[n - 1].
   auto countBatch = [&](int n) {
     int m = 0;
     for (int i = 0; i < n; ++i) {
       listed[m] = i;
-      m += batch[i].inRange ? 1 : 0;
+      m += batch[i].date.inRange ? 1 : 0;
     }
     for (int k = 0; k < m; ++k) {
       DatedRecord& d = batch[listed[k]];

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
+#include <string>
 
 namespace quill {
 namespace {
@@ -79,6 +81,29 @@ TEST(DateRangeTest, CalendarDates) {
       d[random() % 10] = kBytes[random() % (sizeof kBytes - 1)];
     if (round % 50 == 0) d.resize(random() % 12, '1');
     ASSERT_EQ(isCalendarDate(d), isCalendarDatePlain(d)) << d;
+  }
+}
+
+// The scan reads each date once for both questions; the two tests asked apart are its twin: on
+// dates near the calendar's form, in ranges of usual and unusual keys.
+TEST(DateRangeTest, ReadingADateOnceAgreesWithBothTests) {
+  std::mt19937 random(1204);
+  static const char kBytes[] = "0123456789-/:,. \xff\x06*";
+  const DateRange ranges[] = {makeDateRange("19900101", "19941231"),
+                              makeDateRange("19921231", "19921231"),
+                              makeDateRange("1992070", "19920704"), makeDateRange("", "\xff")};
+  for (int round = 0; round < 300000; ++round) {
+    std::string d = std::to_string(10 + random() % 4) + "-" + std::to_string(10 + random() % 23) +
+                    "-" + std::to_string(1985 + random() % 12);
+    d[0] = '0' + static_cast<char>(random() % 2);
+    for (int n = static_cast<int>(random() % 3) - 1; n >= 0; --n)
+      d[random() % 10] = kBytes[random() % (sizeof kBytes - 1)];
+    if (round % 50 == 0) d.resize(random() % 12, '1');
+    const DateRange& range = ranges[random() % std::size(ranges)];
+    Text key = "left over", plainKey;
+    const DateFacts facts = readDate(d, range, key);
+    ASSERT_EQ(facts.inRange, dateInRange(d, range, plainKey)) << d << " in " << range.startKey;
+    ASSERT_EQ(facts.calendar, isCalendarDatePlain(d)) << d;
   }
 }
 
