@@ -2,7 +2,9 @@
 // The first byte picks how many operations follow; each further operation byte picks text,
 // number, a cut record or end test. Every outcome must be a field or a run-time error of the
 // table. Then the same bytes as a log, read with the record cutter and with the field reader
-// alone, must give the same values, the same error and the same position.
+// alone, must give the same values, the same error and the same position; and a pass over
+// them, by the scan's batches and listed records and by its plain twin, the same tally,
+// report, error and screen, in a range that the first byte picks.
 
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "tests/record_trace.h"
+#include "tests/scan_trace.h"
 #include "textio/field_reader.h"
 #include "textio/record_cutter.h"
 #include "textio/run_error.h"
@@ -74,6 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   }
   quill::closeAllFiles(files);
   if (quill::recordTrace(scratchFile(), true) != quill::recordTrace(scratchFile(), false))
+    std::abort();
+  static const quill::Text kRanges[][2] = {
+      {"19900101", "19941231"}, {"19920704", "19920704"}, {"1992070", "19920704"}, {"", "\xff"}};
+  const quill::Text* range = kRanges[data[0] / 32 % 4];
+  if (quill::scanTrace(scratchFile(), false, range[0], range[1]) !=
+      quill::scanTrace(scratchFile(), true, range[0], range[1]))
     std::abort();
   return 0;
 }

@@ -65,19 +65,15 @@ void showRecord(Console& console, int column, float ordinal, const RecordView& r
   showDate(console, column, r.dateText);
 }
 
-}  // namespace
-
-namespace {
-
-// The values of one row that no later value hides, longest (and so oldest) first.
-template <typename Entries, typename SerialOf, typename Write>
-void writeVisible(const Entries& entries, std::uint64_t writtenSerial, SerialOf serialOf,
-                  Write write) {
+// Writes the kept values of a row that the frame has not written and no later value hides,
+// longest first.
+template <typename Value, size_t Lengths, typename Write>
+void writeRow(const KeptRow<Value, Lengths>& row, std::uint64_t writtenSerial, Write write) {
   std::uint64_t newest = writtenSerial;
-  for (size_t length = entries.size(); length-- > 0;)
-    if (serialOf(length) > newest) {
-      write(length);
-      newest = serialOf(length);
+  for (size_t length = Lengths; length-- > 0;)
+    if (row.serials[length] > newest) {
+      write(row.values[length]);
+      newest = row.serials[length];
     }
 }
 
@@ -86,50 +82,31 @@ size_t ordinalLength(ProgressDisplay& d) {
   return d.latestOrdinalLength;
 }
 
-// The new record becomes the latest; the previous latest's ordinal and date, where the new
-// record does not hide them (being shorter), are kept by length. In a usual log nothing is
-// kept: ordinals below 10,000,000 only grow, and dates all have one length.
+// A record joins the display. Its size joins its row; the previous latest record's ordinal and
+// date join theirs only where the new record's are shorter, since else they are hidden. (In a
+// usual log neither is: ordinals below ten million only grow, and dates have one length.)
 void keepRecord(ProgressDisplay& d, float ordinal, const RecordView& r) {
   const bool first = d.keptSerial == d.writtenSerial;
   const std::uint64_t previous = d.keptSerial++;
-  if (!first && !(ordinal < 10000000.0f && ordinal > d.latestOrdinal)) {
-    size_t before = ordinalLength(d);
-    if (printedLength(ordinal) < before) d.ordinals[before] = {d.latestOrdinal, previous};
-  }
-  // Sizes vary in length from record to record: storing each at its length, without a test,
-  // costs less than guessing which of them the next record hides.
-  d.sizes[printedLength(r.fileSize)] = {r.fileSize, previous + 1};
-  if (!first && r.dateText.size() < d.latestDate.size()) {
-    d.dates[d.latestDate.size()].assign(d.latestDate);
-    d.dateSerials[d.latestDate.size()] = previous;
-  }
+  if (!first && printedLength(ordinal) < ordinalLength(d))
+    d.ordinals.keep(ordinalLength(d), d.latestOrdinal, previous);
+  if (!first && r.dateText.size() < d.latestDate.size())
+    d.dates.keep(d.latestDate.size(), d.latestDate, previous);
+  d.sizes.keep(printedLength(r.fileSize), r.fileSize, d.keptSerial);
   takeLatest(d, ordinal, r);
 }
 
-// Writes, longest first, the values no later one hides: exactly the cells of writing every
-// kept record.
-void catchUpProgress(ProgressDisplay& display, Console& console) {
-  if (display.keptSerial == display.writtenSerial) return;
-  // The latest record joins the kept values, as the newest of its lengths.
-  display.ordinals[ordinalLength(display)] = {display.latestOrdinal, display.keptSerial};
-  display.dates[display.latestDate.size()].assign(display.latestDate);
-  display.dateSerials[display.latestDate.size()] = display.keptSerial;
-
-  const int column = display.column;
-  const auto& ordinals = display.ordinals;
-  const auto& sizes = display.sizes;
-  const std::uint64_t written = display.writtenSerial;
-  writeVisible(
-      ordinals, written, [&](size_t n) { return ordinals[n].serial; },
-      [&](size_t n) { showOrdinal(console, column, ordinals[n].value); });
-  showNames(console, column, display.latestName, display.latestFile);
-  writeVisible(
-      sizes, written, [&](size_t n) { return sizes[n].serial; },
-      [&](size_t n) { showSize(console, column, sizes[n].value); });
-  writeVisible(
-      display.dates, written, [&](size_t n) { return display.dateSerials[n]; },
-      [&](size_t n) { showDate(console, column, display.dates[n]); });
-  display.writtenSerial = display.keptSerial;
+// The frame: the latest record's ordinal and date join their rows, then each row is written.
+void catchUpProgress(ProgressDisplay& d, Console& console) {
+  if (d.keptSerial == d.writtenSerial) return;
+  d.ordinals.keep(ordinalLength(d), d.latestOrdinal, d.keptSerial);
+  d.dates.keep(d.latestDate.size(), d.latestDate, d.keptSerial);
+  const int column = d.column;
+  writeRow(d.ordinals, d.writtenSerial, [&](float n) { showOrdinal(console, column, n); });
+  showNames(console, column, d.latestName, d.latestFile);
+  writeRow(d.sizes, d.writtenSerial, [&](float n) { showSize(console, column, n); });
+  writeRow(d.dates, d.writtenSerial, [&](const Text& t) { showDate(console, column, t); });
+  d.writtenSerial = d.keptSerial;
 }
 
 // The latest record alone, as showProgress writes it; the records before it are passed over.

@@ -15,32 +15,42 @@ namespace quill {
 // plain twin that the deferred display must always agree with.
 void showProgress(Console& console, int column, float ordinal, const RecordView& record);
 
-// Records whose display is still to be written, kept so that a terminal repainted thirty
-// times a second is not slowed down by a display nobody sees between two frames. A value is
-// hidden exactly when a later value of its row is at least as long, so per row it keeps the
-// latest value of each length (and the latest record itself); catching up writes, longest
-// first, the values no later one hides, and leaves exactly the cells of writing every record.
+// The values of one row whose printed length varies (the ordinal, the size, the date), kept
+// between two frames. Writing a record puts each value over the last without clearing, so a row
+// shows its latest value and then what is left of longer earlier ones: a value is hidden
+// exactly when a later value is at least as long. So a row keeps, by length, the latest value
+// of that length with the serial of its record, and a frame writes the kept values longest (so
+// oldest) first, each only when it is newer than every longer one.
+template <typename Value, size_t Lengths>
+struct KeptRow {
+  std::array<Value, Lengths> values{};
+  std::array<std::uint64_t, Lengths> serials{};  // 0: none; at most writtenSerial: written
+  template <typename From>  // a date's view is copied into the row's own text, in place
+  void keep(size_t length, const From& value, std::uint64_t serial) {
+    values[length] = value;
+    serials[length] = serial;
+  }
+};
+
+// The progress display as a frame will write it: the latest record, and for each row of
+// varying length the kept values that it does not hide. A terminal repainted thirty times a
+// second is not slowed down by a display nobody sees between two frames, and the cells come
+// out exactly as if every record had been written.
 struct ProgressDisplay {
   static constexpr size_t kNumberLengths = 16;  // a printed number has at most 14 characters
   static constexpr size_t kDateLengths = kScreenColumns + 1;
-  // Records are numbered in the order they are shown, from 1; 0 stands for none.
-  struct Number {
-    float value = 0;
-    std::uint64_t serial = 0;  // the record it came with; not above writtenSerial: written
-  };
+  static constexpr size_t kNameCells = 20, kFileCells = 12;  // the widths of rows 11 and 12
   int column = 4;
+  // Records are numbered in the order they are shown, from 1.
   std::uint64_t keptSerial = 0;     // the latest record shown
   std::uint64_t writtenSerial = 0;  // the latest record whose display has been written
-  // Values of earlier records that the record after them did not hide, by length; every
-  // record's size, by length.
-  std::array<Number, kNumberLengths> ordinals, sizes;  // rows 10 and 13
-  std::array<Text, kDateLengths> dates;                // row 14
-  std::array<std::uint64_t, kDateLengths> dateSerials{};
-  // The latest record's texts: views of the caller's record (of the read buffer) until
-  // keepProgressCopy copies what its rows show of them into the display's own cells.
+  KeptRow<float, kNumberLengths> ordinals, sizes;  // rows 10 and 13
+  KeptRow<Text, kDateLengths> dates;               // row 14
+  // The latest record. Its texts are views of the caller's record (of the read buffer) until
+  // keepProgressCopy copies what its rows show of them into the display's own cells. Its
+  // ordinal and date join their rows at the frame; its size joined its row when it came.
   std::string_view latestName, latestFile, latestDate;
   bool latestCopied = true;
-  static constexpr size_t kNameCells = 20, kFileCells = 12;  // the widths of rows 11 and 12
   std::array<char, kNameCells> nameCopy{};
   std::array<char, kFileCells> fileCopy{};
   std::array<char, kDateLengths> dateCopy{};
@@ -69,19 +79,14 @@ inline void takeLatest(ProgressDisplay& d, float ordinal, const RecordView& r) {
 }
 // showProgressLater for the usual record, inline, as the scan shows every record in range:
 // one whose ordinal is above the last and below ten million and whose date is as long as the
-// last, so that it hides both; its size is kept at its printed length (a whole number below ten
-// million: its digits with a blank either side). Any other goes to showProgressLater.
+// last, so that it hides both, and only its size joins its row. Any other goes to
+// showProgressLater.
 inline void showNextProgress(ProgressDisplay& d, Console& console, float ordinal,
                              const RecordView& r) {
-  const float size = r.fileSize;
   if (d.keptSerial == d.writtenSerial || !(ordinal > d.latestOrdinal && ordinal < 10000000.0f) ||
       r.dateText.size() != d.latestDate.size())
     return showProgressLater(d, console, ordinal, r);
-  const std::uint64_t serial = ++d.keptSerial;
-  const size_t length =
-      smallWhole(size) ? static_cast<size_t>(decimalDigits(static_cast<std::uint32_t>(size))) + 2
-                       : printedLength(size);  // ten million and more, a fraction, below 0
-  d.sizes[length] = {size, serial};
+  d.sizes.keep(printedLength(r.fileSize), r.fileSize, ++d.keptSerial);
   takeLatest(d, ordinal, r);
   displayUpdated(console);
 }

@@ -181,6 +181,18 @@ char* putWorkItemText(char* out, float value) {
   return putOtherItem(out, value);
 }
 
+Text workItemText(float value) {
+  Text text = numberText(value);
+  return text[0] == ' ' ? text.substr(1) : text;
+}
+
+std::int64_t wholeNumber(float value) {
+  return static_cast<std::int64_t>(std::nearbyint(static_cast<double>(value)));
+}
+
+namespace {
+
+// The length of a work-file item, without writing it.
 size_t workItemLength(float value) {
   if (smallWhole(value))
     return static_cast<size_t>(decimalDigits(static_cast<std::uint32_t>(value)));
@@ -192,16 +204,9 @@ size_t workItemLength(float value) {
   return workItemText(value).size();
 }
 
-Text workItemText(float value) {
-  Text text = numberText(value);
-  return text[0] == ' ' ? text.substr(1) : text;
-}
+}  // namespace
 
-std::int64_t wholeNumber(float value) {
-  return static_cast<std::int64_t>(std::nearbyint(static_cast<double>(value)));
-}
-
-size_t printedLength(float value) {
+size_t detail::printedLengthOfAny(float value) {
   // A positive value: its work-file item, which is its number text without the sign
   // position, and the sign position and blank around it.
   if (value > 0) return workItemLength(value) + 2;

@@ -4,9 +4,11 @@
 //   numberText      sign position and seven significant digits (the exponent form beyond);
 //                   numberTextPlain is its twin by the general path alone
 //   printedNumber   the number text and one blank, as the bulletins and the screen print it;
-//                   printedLength its length without the text
+//                   printedLength its length without the text (inline for the whole numbers
+//                   below ten million, the progress display's sizes)
 //   workItemText    the number text without its sign position's blank (the work file's
-//                   items); putWorkItemText writes it in place, workItemLength its length
+//                   items); putWorkItemText writes it in place, whole numbers straight in
+// Each fast form has the general form as its plain twin, and the tests hold them together.
 
 #include <cstdint>
 
@@ -71,9 +73,17 @@ inline bool smallWhole(float value) {
          static_cast<float>(static_cast<std::uint32_t>(value)) == value;
 }
 
-// The length of a printed number (number text and one blank), without building its text for
-// the whole numbers of every count (the progress display's kept values).
-size_t printedLength(float value);
+namespace detail {
+size_t printedLengthOfAny(float value);
+}  // namespace detail
+
+// The length of a printed number (number text and one blank), without building its text: a
+// whole number below ten million is its digits with a blank either side.
+inline size_t printedLength(float value) {
+  if (smallWhole(value))
+    return static_cast<size_t>(decimalDigits(static_cast<std::uint32_t>(value))) + 2;
+  return detail::printedLengthOfAny(value);
+}
 
 // A number item of a work-file line: the number text without its sign position's blank. (Also
 // the number of a warning, a chart's label and, with a 0 before a leading point, the export.)
@@ -83,8 +93,6 @@ Text workItemText(float value);
 // end of what was written.
 constexpr size_t kWorkItemRoom = 16;
 char* putWorkItemText(char* out, float value);
-// Its length, without writing it.
-size_t workItemLength(float value);
 
 // The nearest whole number, halves to the even neighbour (2.5 gives 2, -2.5 gives -2).
 std::int64_t wholeNumber(float value);
