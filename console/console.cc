@@ -101,7 +101,11 @@ void updateKeptDisplay(Console& console) {
       return;
     case ConsoleKind::Stream:
       if (console.streamGlyphs) {
-        // A person reads this: about ten records a second are enough, and cost nothing.
+        // A person reads this: about ten records a second are enough, and cost nothing. The
+        // clock costs more than a record, so it is read once every 64 records (which come a
+        // read buffer at a time, within microseconds of each other).
+        if (console.recordsUntilClock-- > 0) return;
+        console.recordsUntilClock = 63;
         const auto now = std::chrono::steady_clock::now();
         if (now < console.nextRecordLine) return;
         console.nextRecordLine = now + kRecordLineInterval;

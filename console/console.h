@@ -47,7 +47,8 @@ struct Console {
   int holding = 0;   // above 0 while the kept display is written: no frame shows it half done
   KeptDisplay kept;  // the display kept back, while a pass runs
   std::chrono::steady_clock::time_point nextRecordLine{};  // a cursorless terminal's next record
-  bool streamGlyphs = false;        // the stream goes to a terminal that cannot place a cursor
+  int recordsUntilClock = 0;  // records the cursorless terminal shows before it reads the clock
+  bool streamGlyphs = false;  // the stream goes to a terminal that cannot place a cursor
   Charset charset = Charset::Utf8;  // how the operator's terminal takes glyphs
   TerminalSession session;          // on a terminal, while the run shows its screen
 };
