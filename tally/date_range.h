@@ -62,24 +62,6 @@ inline Words load(std::string_view d) {
   return w;
 }
 
-// isCalendarDate of the words.
-inline bool calendar(Words w) {
-  constexpr std::uint64_t kDashes = 0x0000FF0000FF0000ull;  // bytes 2 and 5
-  constexpr std::uint64_t kZeros = 0x3030303030303030ull;
-  if ((w.word & kDashes) != (0x00002D00002D0000ull)) return false;
-  // The ten digits in one word: the year's last two in place of the dashes. A digit's high
-  // half is 3, and still is with 6 added.
-  const std::uint64_t digits = (w.word & ~kDashes) |
-                               static_cast<std::uint64_t>(w.year & 0xFF) << 16 |
-                               static_cast<std::uint64_t>(w.year >> 8) << 40;
-  if ((((digits & 0xF0F0F0F0F0F0F0F0ull) ^ kZeros) |
-       (((digits + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) ^ kZeros)) != 0)
-    return false;
-  const unsigned month = (w.word & 0xF) * 10 + (w.word >> 8 & 0xF);
-  const unsigned day = (w.word >> 24 & 0xF) * 10 + (w.word >> 32 & 0xF);
-  return month - 1 < 12 && day - 1 < 31;
-}
-
 // The date's key YYYYMMDD as a number of the same order: bytes 6 to 9, 0 and 1, 3 and 4.
 inline std::uint64_t packedKey(Words w) {
   const std::uint64_t bytes = (w.word >> 48 & 0xFFFF) | static_cast<std::uint64_t>(w.year) << 16 |
@@ -87,14 +69,31 @@ inline std::uint64_t packedKey(Words w) {
   return __builtin_bswap64(bytes);
 }
 
+// isCalendarDate of the words, given their key: the dashes in place, the key's eight bytes
+// digits (a digit's high half is 3, and still is with 6 added), and the month and the day in
+// range, compared as their two digits' bytes, which order as the numbers do. No branch: the
+// four answers are joined by &.
+inline bool calendar(Words w, std::uint64_t key) {
+  constexpr std::uint64_t kDashes = 0x0000FF0000FF0000ull;  // bytes 2 and 5
+  constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0ull, kZeros = 0x3030303030303030ull;
+  const bool dashes = (w.word & kDashes) == 0x00002D00002D0000ull;
+  const bool digits = (((key & kHighHalves) ^ kZeros) |
+                       (((key + 0x0606060606060606ull) & kHighHalves) ^ kZeros)) == 0;
+  const auto monthDay = static_cast<std::uint32_t>(key);  // "MMDD", the first byte highest
+  const bool month = (monthDay >> 16) - 0x3031u <= 0x3132u - 0x3031u;    // "01" to "12"
+  const bool day = (monthDay & 0xFFFFu) - 0x3031u <= 0x3331u - 0x3031u;  // "01" to "31"
+  return dashes & digits & month & day;
+}
+
 }  // namespace dateWords
 
 // The same, inline: the scan asks it of every record. It reads the first eight bytes as one
-// little-endian word and the last two as another.
+// little-endian word and the last two as another, and tests them with the date's key.
 inline bool isCalendarDate(std::string_view d) {
   if constexpr (std::endian::native != std::endian::little) return isCalendarDatePlain(d);
   if (d.size() != 10) return false;
-  return dateWords::calendar(dateWords::load(d));
+  const dateWords::Words w = dateWords::load(d);
+  return dateWords::calendar(w, dateWords::packedKey(w));
 }
 
 // What the scan asks of every record's date, its bytes read once for both questions.
@@ -109,7 +108,7 @@ inline DateFacts readDate(std::string_view d, const DateRange& range, Text& key)
       const std::uint64_t date = dateWords::packedKey(w);
       // Both bounds without a branch: on a log whose dates come in any order it is a coin toss.
       const bool inRange = (date >= range.packedStart) & (date <= range.packedEnd);
-      return {inRange, dateWords::calendar(w)};
+      return {inRange, dateWords::calendar(w, date)};
     }
   }
   return {dateInRange(d, range, key), isCalendarDate(d)};
