@@ -27,11 +27,6 @@ void readRecord(FileTable& files, TransferRecord& r) {
   readTextField(files, kInputHandle, r.fifthField);
 }
 
-void noteOddDate(LogScanReport& report, bool calendar) {
-  if (calendar) return;
-  if (report.oddDates++ == 0) report.firstOddDateRecord = report.records;
-}
-
 // A record whose date is known to be in range or not, and of the calendar's form or not; for
 // one in range, its user's key and then its slot.
 struct DatedRecord {
@@ -54,26 +49,29 @@ struct RecordCounter {
 
   void countBatch(const DatedRecord* batch, int n, const int* listed, int m) {
     const std::uint64_t base = report.records;
-    for (int i = 0; i < n; ++i) {  // no branch on the dates' range
-      report.records = base + static_cast<std::uint64_t>(i) + 1;
-      noteOddDate(report, batch[i].date.calendar);
-    }
+    for (int i = 0; i < n; ++i)  // no branch on the dates' range
+      if (!batch[i].date.calendar && report.oddDates++ == 0)
+        report.firstOddDateRecord = base + static_cast<std::uint64_t>(i) + 1;
+    report.records = base + static_cast<std::uint64_t>(n);
     // Only counting a record can fail (a byte count beyond a single's range), and only for a
     // record the field reader read: one the cutter takes has at most eight digits of size.
-    // Such a record is a batch of its own, so the report then stands at that record.
-    for (int k = 0; k < m; ++k) {
-      report.currentRecord = base + static_cast<std::uint64_t>(listed[k]) + 1;
-      countListed(batch[listed[k]]);
-    }
-    report.currentRecord = base + static_cast<std::uint64_t>(n);
-  }
-
-  void countListed(const DatedRecord& d) {
-    const float ordinal = tally.recordCount + 1.0f;
-    noteRecordDate(tally, d.record.dateText);
-    countInSlot(tally, d.slot, d.record.fileSize);
-    if (tally.dayCounts) countDay(*tally.dayCounts, d.record.dateText);
-    if (visible) showNextProgress(display, console, ordinal, d.record);
+    // Such a record is a batch of its own, so the report then stands at that record, its date
+    // is the latest, and the pass's counts do not have it.
+    report.currentRecord = report.records;
+    if (m == 0) return;
+    noteRecordDate(tally, batch[listed[0]].record.dateText);
+    if (m > 1) noteRecordDate(tally, batch[listed[m - 1]].record.dateText);
+    const float counted = tally.recordCount;
+    // The slots' sums, then the pass's counts once: no chain of additions to one count
+    // through memory from record to record.
+    for (int k = 0; k < m; ++k)
+      addToSlot(tally, batch[listed[k]].slot, batch[listed[k]].record.fileSize);
+    countRecords(tally, m);
+    if (tally.dayCounts)
+      for (int k = 0; k < m; ++k) countDay(*tally.dayCounts, batch[listed[k]].record.dateText);
+    if (visible)
+      for (int k = 0; k < m; ++k)
+        showNextProgress(display, console, countAfter(counted, k + 1), batch[listed[k]].record);
   }
 };
 

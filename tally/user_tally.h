@@ -45,16 +45,33 @@ inline std::size_t userSlot(UserTally& tally, std::string_view userName, const U
 }
 // Error 6 for the slot whose byte count has gone beyond the range of a single.
 [[noreturn]] void raiseCountOverflow(const UserTally& tally, std::size_t slot);
-// Adds one in-range record to a user's slot; error 6 when the user's byte count goes beyond
-// the range of a single. Each sum is rounded to single as it is stored, like every count.
-inline void countInSlot(UserTally& tally, std::size_t slot, float fileSize) {
+// Adds one in-range record to a user's slot, and not yet to the pass's counts; error 6 when
+// the user's byte count goes beyond the range of a single. Each sum is rounded to single as it
+// is stored, like every count.
+inline void addToSlot(UserTally& tally, std::size_t slot, float fileSize) {
   tally.fileCounts[slot] = tally.fileCounts[slot] + 1.0f;
   tally.byteCounts[slot] = tally.byteCounts[slot] + fileSize;
-  tally.recordCount = tally.recordCount + 1.0f;
-  ++tally.fileTotal;
   // A sum beyond the range of a single stays there, and the pass's total would fail on it:
   // the failure is this record's.
   if (!std::isfinite(tally.byteCounts[slot])) raiseCountOverflow(tally, slot);
+}
+// A single-precision count of whole things after n more: what adding 1 n times gives. Below
+// 2^24 every whole number is exact; at 2^24 adding 1 rounds back to it (to the even
+// neighbour), so the count stays there.
+inline float countAfter(float count, int n) {
+  const float sum = count + static_cast<float>(n);
+  return sum < 16777216.0f ? sum : 16777216.0f;
+}
+// The pass's counts after n more in-range records, at once (the scan adds a batch's records
+// to their slots first).
+inline void countRecords(UserTally& tally, int n) {
+  tally.recordCount = countAfter(tally.recordCount, n);
+  tally.fileTotal += n;
+}
+// Both: one in-range record counted in its slot and in the pass.
+inline void countInSlot(UserTally& tally, std::size_t slot, float fileSize) {
+  addToSlot(tally, slot, fileSize);
+  countRecords(tally, 1);
 }
 // Both at once: the record counted for its user.
 inline void tallyRecord(UserTally& tally, std::string_view userName, float fileSize) {

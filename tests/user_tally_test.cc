@@ -59,6 +59,18 @@ TEST(UserTallyTest, SinglePrecisionSums) {
   EXPECT_EQ(t.byteCounts[0], 16777220.0f);
 }
 
+// A batch's records join the pass's count at once; it must be the count that adding them one
+// at a time gives, which stops at 2^24 (a pass of more records counts 16777216).
+TEST(UserTallyTest, ABatchCountsAsItsRecordsOneByOne) {
+  for (float start : {0.0f, 1000.0f, 16777200.0f, 16777215.0f, 16777216.0f}) {
+    float oneByOne = start;
+    for (int n = 0; n <= 40; ++n) {
+      ASSERT_EQ(countAfter(start, n), oneByOne) << start << " + " << n;
+      oneByOne = oneByOne + 1.0f;
+    }
+  }
+}
+
 // The table has no capacity of its own: every distinct user gets a slot, in order of arrival.
 TEST(UserTallyTest, EveryDistinctUserHasASlot) {
   UserTally t;
