@@ -37,6 +37,9 @@ struct DatedRecord {
 };
 
 constexpr int kBatch = 16;
+// Below this many callers the index, the slot keys and the counts stay in the nearest caches
+// (about 300 KB), and finding each user at once costs less than asking for them ahead.
+constexpr std::size_t kNearSlots = 8192;
 
 // Counts a batch of records, in log order: every record for the report, and the listed ones,
 // those in range with their slots found, for the tally and the display.
@@ -79,11 +82,12 @@ struct RecordCounter {
 // Records of the common shape are cut as views of the read buffer, a batch at a time, each
 // dated as it is cut. The batch's in-range records are then listed without a branch on their
 // dates (on a log whose dates come in any order, each such branch is a coin toss), and the
-// later stages run down that list: each listed record's index entry is asked for, then its
-// slot key, then its slot is found (in log order, so new users get theirs in order) and its
-// counts asked for, and only then is it counted, so that on a board of many callers the fetches
-// from memory overlap. Any other record is read field by field; only then can the buffer move,
-// so the display copies the latest record out of it first.
+// later stages run down that list: on a board of many callers, each listed record's index
+// entry is asked for, then its slot key, then its slot is found (in log order, so new users
+// get theirs in order) and its counts asked for, and only then is it counted, so that the
+// fetches from memory overlap; with fewer callers each slot is found at once. Any other record is
+// read field by field; only then can the buffer move, so the display copies the latest record out
+// of it first.
 void scanRecords(FileTable& files, Console& console, ProgressDisplay& display,
                  const DateRange& range, UserTally& tally, LogScanReport& report) {
   DatedRecord batch[kBatch];
@@ -100,17 +104,24 @@ void scanRecords(FileTable& files, Console& console, ProgressDisplay& display,
       listed[m] = i;
       m += batch[i].date.inRange ? 1 : 0;
     }
-    for (int k = 0; k < m; ++k) {
-      DatedRecord& d = batch[listed[k]];
-      d.key = userKey(d.record.userName);
-      prefetchEntry(tally.slotOfName, d.key);
-    }
-    for (int k = 0; k < m; ++k) prefetchSlotKey(tally.slotOfName, batch[listed[k]].key);
-    for (int k = 0; k < m; ++k) {
-      DatedRecord& d = batch[listed[k]];
-      d.slot = userSlot(tally, d.record.userName, d.key);
-      __builtin_prefetch(&tally.fileCounts[d.slot], 1);
-      __builtin_prefetch(&tally.byteCounts[d.slot], 1);
+    if (tally.slotCount() < kNearSlots) {
+      for (int k = 0; k < m; ++k) {
+        DatedRecord& d = batch[listed[k]];
+        d.slot = userSlot(tally, d.record.userName, userKey(d.record.userName));
+      }
+    } else {
+      for (int k = 0; k < m; ++k) {
+        DatedRecord& d = batch[listed[k]];
+        d.key = userKey(d.record.userName);
+        prefetchEntry(tally.slotOfName, d.key);
+      }
+      for (int k = 0; k < m; ++k) prefetchSlotKey(tally.slotOfName, batch[listed[k]].key);
+      for (int k = 0; k < m; ++k) {
+        DatedRecord& d = batch[listed[k]];
+        d.slot = userSlot(tally, d.record.userName, d.key);
+        __builtin_prefetch(&tally.fileCounts[d.slot], 1);
+        __builtin_prefetch(&tally.byteCounts[d.slot], 1);
+      }
     }
     counter.countBatch(batch, n, listed, m);
   };

@@ -80,5 +80,25 @@ TEST(ScanTwinTest, TheListedRecordsAreThePlainTwinsRecords) {
   EXPECT_GT(odd, 500);
 }
 
+// A board of many callers: past some thousands of them the scan asks for each batch's users
+// ahead before it finds them. The same tally and screen as the twin, before and after.
+TEST(ScanTwinTest, ManyCallersAreFoundAsByThePlainTwin) {
+  test::ScratchDir dir;
+  const std::string path = dir.file("UPLOAD.WHO");
+  std::mt19937 random(20000);
+  std::string log;
+  for (int i = 0; i < 40000; ++i)
+    log += "\"F" + std::to_string(i) + ".ZIP\"," + std::to_string(random() % 100000) +
+           ",\"CALLER " + std::to_string(random() % 20000) + "\",\"0" +
+           std::to_string(1 + random() % 9) + "-1" + std::to_string(random() % 10) + "-199" +
+           std::to_string(random() % 6) + "\",\"9600\"\r\n";
+  test::writeFile(path, log);
+  const std::string batches = scanTrace(path, false, "19910101", "19941231");
+  ASSERT_EQ(batches, scanTrace(path, true, "19910101", "19941231"));
+  size_t callers = 0;
+  for (size_t at = 0; (at = batches.find("\nCALLER ", at)) != std::string::npos; ++at) ++callers;
+  EXPECT_GT(callers, 10000u);  // well past the callers the nearest caches hold
+}
+
 }  // namespace
 }  // namespace quill
