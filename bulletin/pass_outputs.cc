@@ -70,8 +70,8 @@ void writePassOutputs(FileTable& files, Console& console, const BulletinSettings
     closeOutputs(files);
     openFile(files, s.bulletinName, kPlainHandle, FileMode::Write);
     openFile(files, colourBulletinName(s), kColourHandle, FileMode::Write);
-    writeWorkFile(files, s, tally,
-                  pass);  // the work file is closed already: its close does nothing
+    // The work file is closed already: its close does nothing.
+    writeWorkFile(files, s, tally, pass);
   } else {
     writeWorkFile(files, s, tally, pass);
     bound = rowBound(tally, s);

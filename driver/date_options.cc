@@ -13,26 +13,6 @@ CalendarDay daysBefore(const CalendarDay& day, long n) {
   return civilFromDays(daysFromCivil(day) - n);
 }
 
-// Exactly the digits a form asks for, with its separators: "MM-DD-YYYY" or "YYYY-MM-DD".
-bool readForm(const std::string& text, const char* form, CalendarDay& day) {
-  int year = 0, month = 0, dayOfMonth = 0;
-  size_t i = 0;
-  for (; form[i]; ++i) {
-    if (i >= text.size()) return false;
-    const char f = form[i], c = text[i];
-    if (f == '-') {
-      if (c != '-') return false;
-      continue;
-    }
-    if (c < '0' || c > '9') return false;
-    int& field = f == 'Y' ? year : f == 'M' ? month : dayOfMonth;
-    field = field * 10 + (c - '0');
-  }
-  if (i != text.size()) return false;
-  day = {year, month, dayOfMonth};
-  return true;
-}
-
 }  // namespace
 
 CalendarDay localToday() {
@@ -69,7 +49,7 @@ bool parseDateOption(const std::string& text, const CalendarDay& today, Calendar
     day = daysBefore(today, n);
     return true;
   }
-  if (readForm(text, "MM-DD-YYYY", day) || readForm(text, "YYYY-MM-DD", day)) {
+  if (readDay(text, "MM-DD-YYYY", day) || readDay(text, "YYYY-MM-DD", day)) {
     if (realDay(day)) return true;
     reason = "there is no such day";
     return false;

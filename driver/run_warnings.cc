@@ -37,10 +37,6 @@ void warnAboutLines(Diagnostics& d, const Text& file, const ParameterNotes& note
                       " holds a value after the nine; it is not read");
 }
 
-}  // namespace
-
-namespace {
-
 // A date of the file that has the MM-DD-YYYY shape but names no day (02-30, 04-31, 02-29 of a
 // common year).
 bool noSuchDay(const Text& date) {

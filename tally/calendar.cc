@@ -13,6 +13,25 @@ int daysInMonth(int year, int month) {
 
 }  // namespace
 
+bool readDay(std::string_view text, const char* form, CalendarDay& day) {
+  int year = 0, month = 0, dayOfMonth = 0;
+  size_t i = 0;
+  for (; form[i]; ++i) {
+    if (i >= text.size()) return false;
+    const char f = form[i], c = text[i];
+    if (f == '-') {
+      if (c != '-') return false;
+      continue;
+    }
+    if (c < '0' || c > '9') return false;
+    int& field = f == 'Y' ? year : f == 'M' ? month : dayOfMonth;
+    field = field * 10 + (c - '0');
+  }
+  if (i != text.size()) return false;
+  day = {year, month, dayOfMonth};
+  return true;
+}
+
 bool realDay(const CalendarDay& d) {
   return d.year >= 1 && d.year <= 9999 && d.month >= 1 && d.month <= 12 && d.day >= 1 &&
          d.day <= daysInMonth(d.year, d.month);

@@ -7,20 +7,9 @@ namespace quill {
 
 namespace {
 
-// Digits alone at [from, from + n): their value, or -1.
-int digitsAt(std::string_view text, size_t from, size_t n) {
-  int value = 0;
-  for (size_t i = from; i < from + n; ++i) {
-    if (i >= text.size() || text[i] < '0' || text[i] > '9') return -1;
-    value = value * 10 + (text[i] - '0');
-  }
-  return value;
-}
-
 bool keyDay(const Text& key, long& day) {
-  if (key.size() != 8) return false;
-  const CalendarDay d{digitsAt(key, 0, 4), digitsAt(key, 4, 2), digitsAt(key, 6, 2)};
-  if (!realDay(d)) return false;
+  CalendarDay d;
+  if (!readDay(key, "YYYYMMDD", d) || !realDay(d)) return false;
   day = daysFromCivil(d);
   return true;
 }
@@ -38,9 +27,8 @@ void startDayCounts(DayCounts& counts, const Text& startKey, const Text& endKey)
 }
 
 bool dayNumber(std::string_view date, long& day) {
-  if (date.size() != 10 || date[2] != '-' || date[5] != '-') return false;
-  const CalendarDay d{digitsAt(date, 6, 4), digitsAt(date, 0, 2), digitsAt(date, 3, 2)};
-  if (!realDay(d)) return false;
+  CalendarDay d;
+  if (!readDay(date, "MM-DD-YYYY", d) || !realDay(d)) return false;
   day = daysFromCivil(d);
   return true;
 }

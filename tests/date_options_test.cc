@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tally/day_counts.h"
+
 namespace quill {
 namespace {
 
@@ -39,8 +41,26 @@ TEST(DateOptionsTest, DatesOfFromAndTo) {
       {"2026/01/05", "refused: give MM-DD-YYYY, YYYY-MM-DD, today, yesterday or -N"},
       {"", "refused: give MM-DD-YYYY, YYYY-MM-DD, today, yesterday or -N"},
       {"Today", "refused: give MM-DD-YYYY, YYYY-MM-DD, today, yesterday or -N"},
+      {"01-05-20261", "refused: give MM-DD-YYYY, YYYY-MM-DD, today, yesterday or -N"},
+      {"2026-01-051", "refused: give MM-DD-YYYY, YYYY-MM-DD, today, yesterday or -N"},
+      {"01-05-202", "refused: give MM-DD-YYYY, YYYY-MM-DD, today, yesterday or -N"},
   };
   for (const auto& c : cases) EXPECT_EQ(dateOf(c.text, today), c.date) << c.text;
+}
+
+// A log's date counts by day only in its exact form, and only as a day the calendar has.
+TEST(DateOptionsTest, ALogDateIsADayOnlyInItsExactForm) {
+  const struct {
+    const char* date;
+    long day;  // days since 1970-01-01, or -1 for none
+  } cases[] = {
+      {"07-04-1992", 8220}, {"01-01-1970", 0},  {"07-04-1992 ", -1}, {"07-04-199", -1},
+      {"1992-07-04", -1},   {"07/04/1992", -1}, {"02-30-1992", -1},  {"0a-04-1992", -1},
+  };
+  for (const auto& c : cases) {
+    long day = -1;
+    EXPECT_EQ(dayNumber(c.date, day) ? day : -1, c.day) << c.date;
+  }
 }
 
 // The calendar's rules, from a table kept apart from the code: each month's last day is taken
