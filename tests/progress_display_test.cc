@@ -1,12 +1,18 @@
 #include "tally/progress_display.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "tests/test_support.h"
 #include "textio/number_text.h"
 
 namespace quill {
@@ -68,6 +74,36 @@ TEST(ProgressDisplayTest, CatchingUpEqualsShowingEveryRecord) {
       ASSERT_EQ(later.screen.attribute, direct.screen.attribute);
     }
   }
+}
+
+// A terminal without cursor control gets the first record's line at once, and the next one
+// within 64 records of a tenth of a second having passed (the clock is read once every 64).
+TEST(ProgressDisplayTest, ACursorlessTerminalGetsItsRecordLinesInTime) {
+  test::ScratchDir dir;
+  const int fd = open(dir.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  Console console;
+  console.kind = ConsoleKind::Stream;
+  console.streamGlyphs = true;
+  console.outputFd = fd;
+  ProgressDisplay display;
+  startProgress(display, console);
+  auto lines = [&] {
+    const std::string out =
+        test::readFile(dir.file("out")) + std::string(console.pending.data(), console.pendingSize);
+    size_t n = 0;
+    for (size_t at = 0; (at = out.find("RECORD:", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  const RecordView record{"A.ZIP", 10, "ANN", "01-01-1992", {}};
+  showNextProgress(display, console, 1, record);
+  EXPECT_EQ(lines(), 1u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the next line is due
+  for (int ordinal = 2; ordinal <= 65; ++ordinal)
+    showNextProgress(display, console, static_cast<float>(ordinal), record);
+  EXPECT_EQ(lines(), 2u);
+  endProgress(display, console);
+  close(fd);
 }
 
 }  // namespace
