@@ -110,5 +110,30 @@ TEST(RecordCutterTest, TakesTheCommonShape) {
   closeAllFiles(files);
 }
 
+// Sizes and digit fifth fields of every length the cutter takes, one to eight digits, are
+// taken with their values, both where a record lies in a window of the buffer and near its
+// end.
+TEST(RecordCutterTest, TakesEveryLengthOfDigits) {
+  test::ScratchDir dir;
+  std::string log;
+  for (int round = 0; round < 2; ++round)
+    for (int digits = 1; digits <= 8; ++digits)
+      log += "\"F\"," + std::string(digits, '7') + ",\"U\",\"01-02-1992\"," +
+             std::string(digits, '3') + "\r\n";
+  test::writeFile(dir.file("LOG"), log);
+  FileTable files;
+  files.lineWait = {};
+  openFile(files, dir.file("LOG"), 1, FileMode::Read);
+  ASSERT_FALSE(atEnd(files, 1));
+  for (int round = 0; round < 2; ++round)
+    for (int digits = 1; digits <= 8; ++digits) {
+      RecordView r;
+      ASSERT_TRUE(cutRecord(readBuffer(files, 1), r)) << round << " " << digits;
+      EXPECT_EQ(r.fileSize, static_cast<float>(std::stoull(std::string(digits, '7'))));
+      EXPECT_EQ(r.fifthField, std::string(digits, '3'));
+    }
+  closeAllFiles(files);
+}
+
 }  // namespace
 }  // namespace quill

@@ -95,26 +95,43 @@ Window windowAt(const unsigned char* p) {
   return w;
 }
 
-// How many of the eight bytes from p are digits before the first that is not (0 to 8), and
-// the number they spell.
-[[gnu::always_inline]] inline size_t leadingDigits(const unsigned char* p, std::uint64_t& value) {
-  std::uint64_t v;
-  std::memcpy(&v, p, 8);
-  // A digit's high half is 3, and still is with 6 added. Only a byte that is not a digit can
-  // carry into the next, so the first such byte is found right.
+// The bytes of the eight-byte word v that are not digits: some bit of each such byte's high
+// half is set. (A digit's high half is 3, and still is with 6 added; only a byte that is not a
+// digit can carry into the next, so the lowest such byte is found right.)
+inline std::uint64_t notDigits(std::uint64_t v) {
   const std::uint64_t high = 0xF0F0F0F0F0F0F0F0ull, threes = 0x3030303030303030ull;
-  const std::uint64_t odd = ((v & high) ^ threes) | (((v + 0x0606060606060606ull) & high) ^ threes);
-  const size_t count = odd ? static_cast<size_t>(__builtin_ctzll(odd)) / 8 : 8;
-  if (count == 0) return 0;
+  return ((v & high) ^ threes) | (((v + 0x0606060606060606ull) & high) ^ threes);
+}
+
+// The number spelled by the first count (1 to 8) bytes of v, which are digits.
+inline std::uint64_t digitsValue(std::uint64_t v, size_t count) {
+  const std::uint64_t threes = 0x3030303030303030ull;
   const unsigned shift = static_cast<unsigned>(8 * (8 - count));
   v = v << shift | (threes >> (63 - shift) >> 1);  // the digits, after '0's to make eight
   v -= threes;
   v = v * 10 + (v >> 8);  // pairs of digits
-  v = ((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
-       ((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
-      32;
-  value = v;
-  return count;
+  return ((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
+          ((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
+         32;
+}
+
+// How many of the eight bytes from p are digits before the first that is not (0 to 8).
+[[gnu::always_inline]] inline size_t leadingDigits(const unsigned char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  const std::uint64_t odd = notDigits(v);
+  // The first such byte's place, 8 when all are digits, without a branch on which.
+  return static_cast<size_t>(__builtin_ctzll(odd | 1ull << 63) >> 3) +
+         static_cast<size_t>(odd == 0);
+}
+
+// Whether the count bytes from p, known to be 1 to 8, are all digits, and their number.
+[[gnu::always_inline]] inline bool digitsOf(const unsigned char* p, size_t count,
+                                            std::uint64_t& value) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  value = digitsValue(v, count);
+  return (notDigits(v) & (~0ull >> (64 - 8 * count))) == 0;
 }
 
 // The record from b (its first byte) when it ends within the window: the index past its line
@@ -137,7 +154,8 @@ size_t cutInWindow(const unsigned char* b, RecordView& r) {
     return 0;
   std::uint64_t size = 0;
   const size_t sizeAt = q1 + 2;
-  if (q2 <= sizeAt + 1 || leadingDigits(b + sizeAt, size) != q2 - 1 - sizeAt) return 0;
+  const size_t sizeDigits = q2 - 1 - sizeAt;  // from 1 to 8, or else no count of eight bits
+  if (sizeDigits - 1 >= 8 || !digitsOf(b + sizeAt, sizeDigits, size)) return 0;
   // "fifth" or digits, then CR LF
   const size_t fifthAt = q5 + 2;
   size_t fifthEnd;
@@ -148,8 +166,7 @@ size_t cutInWindow(const unsigned char* b, RecordView& r) {
     r.fifthField = viewOf(b, fifthAt + 1, q7);
     fifthEnd = q7 + 1;
   } else {
-    std::uint64_t fifth;
-    fifthEnd = fifthAt + leadingDigits(b + fifthAt, fifth);
+    fifthEnd = fifthAt + leadingDigits(b + fifthAt);
     if (fifthEnd == fifthAt || fifthEnd + 1 >= kWindow || b[fifthEnd] != '\r') return 0;
     r.fifthField = viewOf(b, fifthAt, fifthEnd);
   }
