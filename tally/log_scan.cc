@@ -1,5 +1,8 @@
 #include "tally/log_scan.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "tally/progress_display.h"
 #include "tally/ranking.h"
 #include "tally/transfer_record.h"
@@ -41,8 +44,45 @@ constexpr int kBatch = 16;
 // (about 300 KB), and finding each user at once costs less than asking for them ahead.
 constexpr std::size_t kNearSlots = 8192;
 
+// Records in log order, each listed as it is dated when its date is in range: the list is
+// written every time and its length advanced by the test's result, so no branch depends on
+// the dates (on a log whose dates come in any order, each such branch is a coin toss).
+struct Batch {
+  DatedRecord records[kBatch];
+  int listed[kBatch];          // the places of the in-range records
+  int n = 0, m = 0;            // records, and of them listed
+  std::uint32_t oddDates = 0;  // bit i: record i's date is not of the calendar's form
+
+  // Dates record i, which the cutter or the field reader has just filled, and lists it after
+  // m others when it is in range: the new count of listed records.
+  int date(int i, int m, const DateRange& range, Text& scratchKey) {
+    DatedRecord& d = records[i];
+    d.date = readDate(d.record.dateText, range, scratchKey);
+    listed[m] = i;
+    oddDates |= static_cast<std::uint32_t>(!d.date.calendar) << i;
+    return m + (d.date.inRange ? 1 : 0);
+  }
+  // Cuts up to kBatch records from the read buffer, dating each: their number.
+  void cut(ReadBuffer& in, const DateRange& range, Text& scratchKey) {
+    int i = 0, listedCount = 0;
+    oddDates = 0;
+    while (i < kBatch && cutRecord(in, records[i].record))
+      listedCount = date(i++, listedCount, range, scratchKey);
+    n = i;
+    m = listedCount;
+  }
+  // The one record the field reader read.
+  void readOne(const TransferRecord& exact, const DateRange& range, Text& scratchKey) {
+    oddDates = 0;
+    records[0].record = viewOf(exact);
+    m = date(0, 0, range, scratchKey);
+    n = 1;
+  }
+  DatedRecord& listedRecord(int k) { return records[listed[k]]; }
+};
+
 // Counts a batch of records, in log order: every record for the report, and the listed ones,
-// those in range with their slots found, for the tally and the display.
+// those in range, for the tally and the display, their slots found first.
 struct RecordCounter {
   Console& console;
   ProgressDisplay& display;
@@ -50,93 +90,87 @@ struct RecordCounter {
   LogScanReport& report;
   bool visible;
 
-  void countBatch(const DatedRecord* batch, int n, const int* listed, int m) {
+  // The batch's names are in the read buffer, or else in the field reader's texts.
+  void countBatch(Batch& b, bool buffered) {
     const std::uint64_t base = report.records;
-    for (int i = 0; i < n; ++i)  // no branch on the dates' range
-      if (!batch[i].date.calendar && report.oddDates++ == 0)
-        report.firstOddDateRecord = base + static_cast<std::uint64_t>(i) + 1;
-    report.records = base + static_cast<std::uint64_t>(n);
+    if (b.oddDates) {
+      if (report.oddDates == 0)
+        report.firstOddDateRecord =
+            base + static_cast<std::uint64_t>(std::countr_zero(b.oddDates)) + 1;
+      report.oddDates += static_cast<std::uint64_t>(std::popcount(b.oddDates));
+    }
+    report.records = base + static_cast<std::uint64_t>(b.n);
     // Only counting a record can fail (a byte count beyond a single's range), and only for a
     // record the field reader read: one the cutter takes has at most eight digits of size.
     // Such a record is a batch of its own, so the report then stands at that record, its date
     // is the latest, and the pass's counts do not have it.
     report.currentRecord = report.records;
+    const int m = b.m;
     if (m == 0) return;
-    noteRecordDate(tally, batch[listed[0]].record.dateText);
-    if (m > 1) noteRecordDate(tally, batch[listed[m - 1]].record.dateText);
+    noteRecordDate(tally, b.listedRecord(0).record.dateText);
+    if (m > 1) noteRecordDate(tally, b.listedRecord(m - 1).record.dateText);
     const float counted = tally.recordCount;
-    // The slots' sums, then the pass's counts once: no chain of additions to one count
-    // through memory from record to record.
-    for (int k = 0; k < m; ++k)
-      addToSlot(tally, batch[listed[k]].slot, batch[listed[k]].record.fileSize);
+    auto keyOf = [buffered](std::string_view name) {
+      return buffered ? userKeyOfBufferedName(name) : userKey(name);
+    };
+    // Each slot is found in log order, so new users get theirs in order, and takes its sums;
+    // the pass's counts are added once, after: no chain of additions to one count through
+    // memory from record to record.
+    if (tally.slotCount() < kNearSlots) {
+      for (int k = 0; k < m; ++k) {
+        const RecordView& r = b.listedRecord(k).record;
+        addToSlot(tally, userSlot(tally, r.userName, keyOf(r.userName)), r.fileSize);
+      }
+    } else {
+      // Past the nearest caches: each listed record's index entry is asked for, then its slot
+      // key, then its slot is found and its counts asked for, and only then is it counted, so
+      // that the fetches from memory overlap.
+      for (int k = 0; k < m; ++k) {
+        DatedRecord& d = b.listedRecord(k);
+        d.key = keyOf(d.record.userName);
+        prefetchEntry(tally.slotOfName, d.key);
+      }
+      for (int k = 0; k < m; ++k) prefetchSlotKey(tally.slotOfName, b.listedRecord(k).key);
+      for (int k = 0; k < m; ++k) {
+        DatedRecord& d = b.listedRecord(k);
+        d.slot = userSlot(tally, d.record.userName, d.key);
+        __builtin_prefetch(&tally.fileCounts[d.slot], 1);
+        __builtin_prefetch(&tally.byteCounts[d.slot], 1);
+      }
+      for (int k = 0; k < m; ++k)
+        addToSlot(tally, b.listedRecord(k).slot, b.listedRecord(k).record.fileSize);
+    }
     countRecords(tally, m);
     if (tally.dayCounts)
-      for (int k = 0; k < m; ++k) countDay(*tally.dayCounts, batch[listed[k]].record.dateText);
+      for (int k = 0; k < m; ++k) countDay(*tally.dayCounts, b.listedRecord(k).record.dateText);
     if (visible)
       for (int k = 0; k < m; ++k)
-        showNextProgress(display, console, countAfter(counted, k + 1), batch[listed[k]].record);
+        showNextProgress(display, console, countAfter(counted, k + 1), b.listedRecord(k).record);
   }
 };
 
 // The record loop: every record of the log, and for those in range the display and the tally.
 // Records of the common shape are cut as views of the read buffer, a batch at a time, each
-// dated as it is cut. The batch's in-range records are then listed without a branch on their
-// dates (on a log whose dates come in any order, each such branch is a coin toss), and the
-// later stages run down that list: on a board of many callers, each listed record's index
-// entry is asked for, then its slot key, then its slot is found (in log order, so new users
-// get theirs in order) and its counts asked for, and only then is it counted, so that the
-// fetches from memory overlap; with fewer callers each slot is found at once. Any other record is
-// read field by field; only then can the buffer move, so the display copies the latest record out
+// dated and listed as it is cut; the later stages run down the list. Any other record is read
+// field by field; only then can the buffer move, so the display copies the latest record out
 // of it first.
 void scanRecords(FileTable& files, Console& console, ProgressDisplay& display,
                  const DateRange& range, UserTally& tally, LogScanReport& report) {
-  DatedRecord batch[kBatch];
-  int listed[kBatch];
+  Batch batch;
   TransferRecord exact;
   Text scratchKey;
   RecordCounter counter{console, display, tally, report, consoleVisible(console)};
   ReadBuffer& in = readBuffer(files, kInputHandle);
-  auto date = [&](DatedRecord& d) { d.date = readDate(d.record.dateText, range, scratchKey); };
-  // The stages after the dates, for the records of batch[0] to batch[n - 1].
-  auto countBatch = [&](int n) {
-    int m = 0;
-    for (int i = 0; i < n; ++i) {
-      listed[m] = i;
-      m += batch[i].date.inRange ? 1 : 0;
-    }
-    if (tally.slotCount() < kNearSlots) {
-      for (int k = 0; k < m; ++k) {
-        DatedRecord& d = batch[listed[k]];
-        d.slot = userSlot(tally, d.record.userName, userKey(d.record.userName));
-      }
-    } else {
-      for (int k = 0; k < m; ++k) {
-        DatedRecord& d = batch[listed[k]];
-        d.key = userKey(d.record.userName);
-        prefetchEntry(tally.slotOfName, d.key);
-      }
-      for (int k = 0; k < m; ++k) prefetchSlotKey(tally.slotOfName, batch[listed[k]].key);
-      for (int k = 0; k < m; ++k) {
-        DatedRecord& d = batch[listed[k]];
-        d.slot = userSlot(tally, d.record.userName, d.key);
-        __builtin_prefetch(&tally.fileCounts[d.slot], 1);
-        __builtin_prefetch(&tally.byteCounts[d.slot], 1);
-      }
-    }
-    counter.countBatch(batch, n, listed, m);
-  };
   for (;;) {
-    int cut = 0;
-    while (cut < kBatch && cutRecord(in, batch[cut].record)) date(batch[cut++]);
-    countBatch(cut);
-    if (cut == kBatch) continue;
+    batch.cut(in, range, scratchKey);
+    counter.countBatch(batch, true);
+    if (batch.n == kBatch) continue;
     keepProgressCopy(display);
     if (atEnd(files, kInputHandle)) return;
     report.currentRecord = report.records + 1;
     readRecord(files, exact);
-    batch[0].record = viewOf(exact);
-    date(batch[0]);
-    countBatch(1);
+    batch.readOne(exact, range, scratchKey);
+    counter.countBatch(batch, false);
   }
 }
 

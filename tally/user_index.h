@@ -54,14 +54,34 @@ inline std::uint64_t mixWords(std::uint64_t a, std::uint64_t b) {
   return static_cast<std::uint64_t>(p) ^ static_cast<std::uint64_t>(p >> 64);
 }
 
+// The key of the n bytes from p, given its first and last words: the hash takes in the rest.
+inline UserKey keyOfWords(const char* p, std::size_t n, std::uint64_t head, std::uint64_t tail) {
+  std::uint64_t h = mixWords(head ^ n, tail);
+  for (std::size_t i = 8; i + 8 < n; i += 8) h = mixWords(h, nameWord(p + i, 8));
+  return {head, tail, static_cast<std::uint32_t>(h >> 32)};
+}
+
 // The key of a name; inline, as the scan asks it of every record in range.
 inline UserKey userKey(std::string_view name) {
   const std::size_t n = name.size();
-  UserKey key{nameWord(name.data(), n), n <= 8 ? 0 : nameWord(name.data() + n - 8, 8), 0};
-  std::uint64_t h = mixWords(key.head ^ n, key.tail);
-  for (std::size_t i = 8; i + 8 < n; i += 8) h = mixWords(h, nameWord(name.data() + i, 8));
-  key.hash = static_cast<std::uint32_t>(h >> 32);
-  return key;
+  return keyOfWords(name.data(), n, nameWord(name.data(), n),
+                    n <= 8 ? 0 : nameWord(name.data() + n - 8, 8));
+}
+
+// The same key for a name that has at least eight readable bytes from its start (a record's
+// name in the read buffer, which a record's date and the buffer's slack follow): its words
+// loaded whole and masked, with no branch on its length, which on most boards varies from
+// record to record around eight.
+inline UserKey userKeyOfBufferedName(std::string_view name) {
+  const std::size_t n = name.size();
+  const char* p = name.data();
+  std::uint64_t head = 0, tail = 0;
+  std::memcpy(&head, p, 8);
+  std::memcpy(&tail, p + (n > 8 ? n - 8 : 0), 8);
+  const std::uint64_t shortMask = (1ull << (8 * (n & 7))) - 1;
+  head &= shortMask | (0 - static_cast<std::uint64_t>(n >= 8));
+  tail &= 0 - static_cast<std::uint64_t>(n > 8);
+  return keyOfWords(p, n, head, tail);
 }
 
 // Has the memory bring in the entry where the search for key begins, while other work goes

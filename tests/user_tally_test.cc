@@ -181,5 +181,22 @@ TEST(UserTallyTest, IndexGivesTheSlotsOfAMap) {
   EXPECT_TRUE(added);
 }
 
+// A name in the read buffer gets the key of the same name alone, whatever bytes follow it and
+// whatever its length: every length to past three words, from every place of a word.
+TEST(UserTallyTest, ABufferedNameHasTheKeyOfTheNameAlone) {
+  std::mt19937 random(19920705);
+  for (int round = 0; round < 2000; ++round) {
+    const size_t length = random() % 30, at = random() % 8;
+    std::vector<char> buffer(at + length + 8);
+    for (char& c : buffer) c = static_cast<char>(random());
+    const std::string_view inBuffer(buffer.data() + at, length);
+    const Text alone(inBuffer);
+    const UserKey want = userKey(alone), got = userKeyOfBufferedName(inBuffer);
+    ASSERT_EQ(got.head, want.head) << length;
+    ASSERT_EQ(got.tail, want.tail) << length;
+    ASSERT_EQ(got.hash, want.hash) << length;
+  }
+}
+
 }  // namespace
 }  // namespace quill
