@@ -19,6 +19,10 @@ namespace {
 constexpr size_t kBufferSize = 1 << 16;  // also how much of a file decides its line ends
 // A Unix file's chunk doubles at most when every byte is a line feed.
 constexpr size_t kReadBufferSize = 2 * kBufferSize + kStopScanSlack;
+// How much of a regular file is read between two looks for a change under the reader. Each
+// look is two system calls, which at every chunk took a twentieth of a pass; the end of the
+// snapshot and the end of the pass are looked at as well.
+constexpr off_t kChangeLookBytes = 1 << 20;
 // How often the wait for the rest of a line in progress looks at the file.
 constexpr auto kLineWaitStep = std::chrono::milliseconds(5);
 
@@ -92,7 +96,10 @@ void waitForPipe(InputFile& in) {
 
 ssize_t readChunk(InputFile& in, unsigned char* into, size_t want) {
   if (in.readLimit >= 0) {
-    if (in.consumed > 0 && changedUnderReader(in)) raiseChanged(in);
+    if (in.consumed >= in.checkedTo + kChangeLookBytes) {
+      if (changedUnderReader(in)) raiseChanged(in);
+      in.checkedTo = in.consumed;
+    }
     if (in.consumed >= in.readLimit) {  // the end of the snapshot: once a pass
       finishLineInProgress(in);
       if (in.consumed > 0 && changedUnderReader(in)) raiseChanged(in);

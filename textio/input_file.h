@@ -35,6 +35,7 @@ struct InputFile {
   std::chrono::milliseconds pipeWait{0};  // a pipe: how long each read waits for data
   InputWait inputWait;                    // a pipe: what the wait does meanwhile
   off_t consumed = 0;                     // bytes of the file taken into the buffer so far
+  off_t checkedTo = 0;                    // what was read when the file was last looked at
   bool unixLines = false;                 // line feeds alone end lines: each is read as CR LF
   bool byteOrderMark = false;             // the file starts with the UTF-8 byte-order mark
   std::vector<unsigned char> raw;         // a Unix file's chunk before its line feeds widen

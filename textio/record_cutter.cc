@@ -105,10 +105,9 @@ inline std::uint64_t notDigits(std::uint64_t v) {
 
 // The number spelled by the first count (1 to 8) bytes of v, which are digits.
 inline std::uint64_t digitsValue(std::uint64_t v, size_t count) {
-  const std::uint64_t threes = 0x3030303030303030ull;
-  const unsigned shift = static_cast<unsigned>(8 * (8 - count));
-  v = v << shift | (threes >> (63 - shift) >> 1);  // the digits, after '0's to make eight
-  v -= threes;
+  // The digits' values, moved up to make eight with zeros before them. A byte past them may
+  // borrow from the next in the subtraction, but the shift drops those bytes.
+  v = (v - 0x3030303030303030ull) << (64 - 8 * count);
   v = v * 10 + (v >> 8);  // pairs of digits
   return ((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
           ((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
@@ -141,10 +140,11 @@ size_t cutInWindow(const unsigned char* b, RecordView& r) {
   const Window w = windowAt<kStrayBytes>(b);
   std::uint64_t quotes = w.quotes;
   if (!(quotes & 1)) return 0;
-  // The record's quotes in order, each the lowest of those left (64: no more in the window).
+  // The record's quotes in order, each the lowest of those left; 63 once there are no more,
+  // which none of the quotes taken can be (each is followed by two more bytes of the window).
   auto nextQuote = [&quotes] {
     quotes &= quotes - 1;
-    return quotes ? static_cast<size_t>(__builtin_ctzll(quotes)) : kWindow;
+    return static_cast<size_t>(__builtin_ctzll(quotes | 1ull << 63));
   };
   const size_t q1 = nextQuote(), q2 = nextQuote(), q3 = nextQuote(), q4 = nextQuote(),
                q5 = nextQuote();
