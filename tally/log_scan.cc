@@ -144,8 +144,8 @@ struct RecordCounter {
     if (tally.dayCounts)
       for (int k = 0; k < m; ++k) countDay(*tally.dayCounts, b.listedRecord(k).record.dateText);
     if (visible)
-      for (int k = 0; k < m; ++k)
-        showNextProgress(display, console, countAfter(counted, k + 1), b.listedRecord(k).record);
+      showProgressBatch(display, console, counted, m,
+                        [&b](int k) -> const RecordView& { return b.listedRecord(k).record; });
   }
 };
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "tally/single_count.h"
 #include "tally/transfer_record.h"
 #include "textio/number_text.h"
 
@@ -89,6 +90,34 @@ inline void showNextProgress(ProgressDisplay& d, Console& console, float ordinal
   d.sizes.keep(printedLength(r.fileSize), r.fileSize, ++d.keptSerial);
   takeLatest(d, ordinal, r);
   displayUpdated(console);
+}
+// Shows m records in order, the k-th (from 0) by recordAt(k) with the ordinal
+// countAfter(counted, k + 1), as showNextProgress would one by one. On a console that writes
+// the display only at its frames (a terminal, the cell model), the records after the first of
+// a frame that come in the usual way (ordinals below ten million, dates as long as the
+// latest) have only their sizes kept, and the last of them becomes the latest once.
+template <typename RecordAt>
+inline void showProgressBatch(ProgressDisplay& d, Console& console, float counted, int m,
+                              RecordAt recordAt) {
+  int k = 0;
+  if (console.kind != ConsoleKind::Stream) {
+    if (k < m && d.keptSerial == d.writtenSerial)
+      showNextProgress(d, console, countAfter(counted, ++k), recordAt(0));
+    if (k < m && d.keptSerial != d.writtenSerial && countAfter(counted, k + 1) > d.latestOrdinal &&
+        countAfter(counted, m) < 10000000.0f) {
+      const size_t dateLength = d.latestDate.size();
+      const int first = k;
+      for (; k < m && recordAt(k).dateText.size() == dateLength; ++k) {
+        const float size = recordAt(k).fileSize;
+        d.sizes.keep(printedLength(size), size, ++d.keptSerial);
+      }
+      if (k > first) {
+        takeLatest(d, countAfter(counted, k), recordAt(k - 1));
+        displayUpdated(console);
+      }
+    }
+  }
+  for (; k < m; ++k) showNextProgress(d, console, countAfter(counted, k + 1), recordAt(k));
 }
 // Copies what the display shows of the latest record into the display itself: before the
 // texts its views point into change (the read buffer moves, the field reader reads).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tally/day_counts.h"
+#include "tally/single_count.h"
 #include "tally/user_index.h"
 #include "textio/text_ops.h"
 
@@ -54,13 +55,6 @@ inline void addToSlot(UserTally& tally, std::size_t slot, float fileSize) {
   // A sum beyond the range of a single stays there, and the pass's total would fail on it:
   // the failure is this record's.
   if (!std::isfinite(tally.byteCounts[slot])) raiseCountOverflow(tally, slot);
-}
-// A single-precision count of whole things after n more: what adding 1 n times gives. Below
-// 2^24 every whole number is exact; at 2^24 adding 1 rounds back to it (to the even
-// neighbour), so the count stays there.
-inline float countAfter(float count, int n) {
-  const float sum = count + static_cast<float>(n);
-  return sum < 16777216.0f ? sum : 16777216.0f;
 }
 // The pass's counts after n more in-range records, at once (the scan adds a batch's records
 // to their slots first).

@@ -18,10 +18,10 @@
 namespace quill {
 namespace {
 
-// Showing records later, with catch-ups at any moment, leaves exactly the cells, colours and
-// cursor of writing every record at once, residue of longer earlier values included. The
-// records are views of a buffer that is written over whenever it "moves", as the read buffer
-// does, right after keepProgressCopy.
+// Showing records later, one by one or in batches of the scan's sizes, with catch-ups at any
+// moment, leaves exactly the cells, colours and cursor of writing every record at once,
+// residue of longer earlier values included. The records are views of a buffer that is
+// written over whenever it "moves", as the read buffer does, right after keepProgressCopy.
 TEST(ProgressDisplayTest, CatchingUpEqualsShowingEveryRecord) {
   std::mt19937 random(1992);
   // Whole sizes below ten million and others, of every length.
@@ -33,7 +33,7 @@ TEST(ProgressDisplayTest, CatchingUpEqualsShowingEveryRecord) {
       "",           "12-31-1999 and a long tail",
       "x",          "a date text far too long to fit in the columns left of the row"};
   std::array<char, 512> buffer;
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 600; ++round) {
     for (int column : {4, 43}) {
       Console direct, later;
       clearScreen(direct);
@@ -41,13 +41,26 @@ TEST(ProgressDisplayTest, CatchingUpEqualsShowingEveryRecord) {
       ProgressDisplay display;
       display.column = column;
       startProgress(display, later);
+      // Mostly usual records (the batch's fast way) in half the rounds.
+      const bool usual = round % 2 == 1;
+      const int batchSize = round % 4 < 2 ? 1 : 1 + static_cast<int>(random() % 16);
       float ordinal = static_cast<float>(random() % 3 ? 1 : 9999990);
-      int count = 1 + static_cast<int>(random() % 30);
+      std::vector<RecordView> batch;
+      float counted = ordinal - 1;
+      auto showBatch = [&] {
+        showProgressBatch(display, later, counted, static_cast<int>(batch.size()),
+                          [&](int k) -> const RecordView& { return batch[k]; });
+        counted += static_cast<float>(batch.size());
+        batch.clear();
+      };
+      int count = 1 + static_cast<int>(random() % 60);
       size_t used = buffer.size();
       for (int i = 0; i < count; ++i, ordinal += 1) {
         const std::string texts[] = {std::string(random() % 16, 'F'),
-                                     std::string(random() % 25, 'U'), dates[random() % 6]};
+                                     std::string(random() % 25, 'U'),
+                                     dates[usual && random() % 8 ? 0 : random() % 6]};
         if (used + 150 > buffer.size() || random() % 4 == 0) {
+          showBatch();
           keepProgressCopy(display);
           buffer.fill('#');
           used = 0;
@@ -60,9 +73,14 @@ TEST(ProgressDisplayTest, CatchingUpEqualsShowingEveryRecord) {
         }
         const RecordView r{views[0], sizes[random() % std::size(sizes)], views[1], views[2], {}};
         showProgress(direct, column, ordinal, r);
-        showNextProgress(display, later, ordinal, r);
-        if (random() % 5 == 0) writeKeptDisplay(later);
+        batch.push_back(r);
+        if (static_cast<int>(batch.size()) == batchSize) showBatch();
+        if (random() % 5 == 0) {
+          showBatch();
+          writeKeptDisplay(later);
+        }
       }
+      showBatch();
       if (random() % 2) {
         keepProgressCopy(display);
         buffer.fill('#');
