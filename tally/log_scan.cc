@@ -66,8 +66,10 @@ struct Batch {
   void cut(ReadBuffer& in, const DateRange& range, Text& scratchKey) {
     int i = 0, listedCount = 0;
     oddDates = 0;
-    while (i < kBatch && cutRecord(in, records[i].record))
+    CutBytes bytes = openCut(in);
+    while (i < kBatch && cutRecord(bytes, records[i].record))
       listedCount = date(i++, listedCount, range, scratchKey);
+    closeCut(in, bytes);
     n = i;
     m = listedCount;
   }

@@ -186,19 +186,26 @@ size_t cutInWindow(const unsigned char* b, RecordView& r) {
 
 }  // namespace
 
-bool cutRecord(ReadBuffer& in, RecordView& r) {
-  const unsigned char* b = unreadBytes(in);
-  const size_t count = unreadCount(in);
+bool cutRecord(CutBytes& cut, RecordView& r) {
+  const unsigned char* b = cut.bytes + cut.taken;
+  const size_t count = cut.count - cut.taken;
   size_t end = 0;
 #if defined(__SSE2__)
   // A record that lies in the 64 bytes from here, found by masks of the whole window at once;
   // a longer one, or one near the buffer's end, field by field.
-  if (count >= kWindow) end = in.noStrayBytes ? cutInWindow<false>(b, r) : cutInWindow<true>(b, r);
+  if (count >= kWindow) end = cut.noStrayBytes ? cutInWindow<false>(b, r) : cutInWindow<true>(b, r);
 #endif
   if (!end) end = cutByFields(b, 0, count, r);
   if (!end) return false;
-  takeBytes(in, end);
+  cut.taken += end;
   return true;
+}
+
+bool cutRecord(ReadBuffer& in, RecordView& r) {
+  CutBytes cut = openCut(in);
+  const bool taken = cutRecord(cut, r);
+  closeCut(in, cut);
+  return taken;
 }
 
 }  // namespace quill

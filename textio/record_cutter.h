@@ -26,4 +26,20 @@ struct RecordView {
 // then reads the record from the same byte, with every value, error and position as ever.
 bool cutRecord(ReadBuffer& in, RecordView& record);
 
+// The unread bytes of a read buffer, for cutting one record after another without going back
+// to the buffer for each: openCut takes them as they are (no refill), closeCut takes from the
+// buffer what was cut. The buffer must not be read otherwise in between.
+struct CutBytes {
+  const unsigned char* bytes;
+  size_t count;
+  bool noStrayBytes;
+  size_t taken = 0;
+};
+inline CutBytes openCut(const ReadBuffer& in) {
+  return {unreadBytes(in), unreadCount(in), in.noStrayBytes};
+}
+inline void closeCut(ReadBuffer& in, const CutBytes& cut) { takeBytes(in, cut.taken); }
+// cutRecord of the bytes.
+bool cutRecord(CutBytes& cut, RecordView& record);
+
 }  // namespace quill
