@@ -54,30 +54,32 @@ struct Batch {
   std::uint32_t oddDates = 0;  // bit i: record i's date is not of the calendar's form
 
   // Dates record i, which the cutter or the field reader has just filled, and lists it after
-  // m others when it is in range: the new count of listed records.
-  int date(int i, int m, const DateRange& range, Text& scratchKey) {
+  // m others when it is in range: the new count of listed records. Bit i of odd is set when
+  // its date is not of the calendar's form.
+  int date(int i, int m, std::uint32_t& odd, const DateRange& range, Text& scratchKey) {
     DatedRecord& d = records[i];
     d.date = readDate(d.record.dateText, range, scratchKey);
     listed[m] = i;
-    oddDates |= static_cast<std::uint32_t>(!d.date.calendar) << i;
+    odd |= static_cast<std::uint32_t>(!d.date.calendar) << i;
     return m + (d.date.inRange ? 1 : 0);
   }
-  // Cuts up to kBatch records from the read buffer, dating each: their number.
+  // Cuts up to kBatch records from the read buffer, dating each.
   void cut(ReadBuffer& in, const DateRange& range, Text& scratchKey) {
     int i = 0, listedCount = 0;
-    oddDates = 0;
+    std::uint32_t odd = 0;
     CutBytes bytes = openCut(in);
     while (i < kBatch && cutRecord(bytes, records[i].record))
-      listedCount = date(i++, listedCount, range, scratchKey);
+      listedCount = date(i++, listedCount, odd, range, scratchKey);
     closeCut(in, bytes);
     n = i;
     m = listedCount;
+    oddDates = odd;
   }
   // The one record the field reader read.
   void readOne(const TransferRecord& exact, const DateRange& range, Text& scratchKey) {
     oddDates = 0;
     records[0].record = viewOf(exact);
-    m = date(0, 0, range, scratchKey);
+    m = date(0, 0, oddDates, range, scratchKey);
     n = 1;
   }
   DatedRecord& listedRecord(int k) { return records[listed[k]]; }

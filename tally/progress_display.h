@@ -107,10 +107,12 @@ inline void showProgressBatch(ProgressDisplay& d, Console& console, float counte
         countAfter(counted, m) < 10000000.0f) {
       const size_t dateLength = d.latestDate.size();
       const int first = k;
+      std::uint64_t serial = d.keptSerial;  // in a register, not written back for every record
       for (; k < m && recordAt(k).dateText.size() == dateLength; ++k) {
         const float size = recordAt(k).fileSize;
-        d.sizes.keep(printedLength(size), size, ++d.keptSerial);
+        d.sizes.keep(printedLength(size), size, ++serial);
       }
+      d.keptSerial = serial;
       if (k > first) {
         takeLatest(d, countAfter(counted, k), recordAt(k - 1));
         displayUpdated(console);

@@ -207,6 +207,12 @@ size_t workItemLength(float value) {
 }  // namespace
 
 size_t detail::printedLengthOfAny(float value) {
+  // Every single from ten million to a hundred million is whole (their spacing is 1 or more):
+  // d.ddddddE+07 with blanks either side, unless its seventh digit rounds to 0.
+  if (value >= 10000000.0f && value < 100000000.0f) {
+    const auto n = static_cast<std::uint32_t>(value);
+    if ((n + 5) / 10 % 10 != 0) return 14;
+  }
   // A positive value: its work-file item, which is its number text without the sign
   // position, and the sign position and blank around it.
   if (value > 0) return workItemLength(value) + 2;
