@@ -71,7 +71,11 @@ TEST(ProgressDisplayTest, CatchingUpEqualsShowingEveryRecord) {
           views[k] = {buffer.data() + used, texts[k].size()};
           used += texts[k].size();
         }
-        const RecordView r{views[0], sizes[random() % std::size(sizes)], views[1], views[2], {}};
+        // Whole sizes of one to eight digits, as the cutter reads them, or one of the others.
+        const float size = usual && random() % 4
+                               ? static_cast<float>(random() % kPowersOfTen[1 + random() % 8])
+                               : sizes[random() % std::size(sizes)];
+        const RecordView r{views[0], size, views[1], views[2], {}};
         showProgress(direct, column, ordinal, r);
         batch.push_back(r);
         if (static_cast<int>(batch.size()) == batchSize) showBatch();
