@@ -41,15 +41,22 @@ TEST(ProgressDisplayTest, CatchingUpEqualsShowingEveryRecord) {
       ProgressDisplay display;
       display.column = column;
       startProgress(display, later);
-      // Mostly usual records (the batch's fast way) in half the rounds.
-      const bool usual = round % 2 == 1;
-      const int batchSize = round % 4 < 2 ? 1 : 1 + static_cast<int>(random() % 16);
+      // Mostly usual records (the batch's fast way) in half the rounds; in a third of those,
+      // only sizes such as the record cutter reads, shown as its batches are.
+      const bool usual = round % 2 == 1, cutSizes = usual && round % 3 == 0;
+      const int batchSize = cutSizes        ? 1 + static_cast<int>(random() % 40)
+                            : round % 4 < 2 ? 1
+                                            : 1 + static_cast<int>(random() % 16);
       float ordinal = static_cast<float>(random() % 3 ? 1 : 9999990);
       std::vector<RecordView> batch;
       float counted = ordinal - 1;
       auto showBatch = [&] {
-        showProgressBatch(display, later, counted, static_cast<int>(batch.size()),
-                          [&](int k) -> const RecordView& { return batch[k]; });
+        auto recordAt = [&](int k) -> const RecordView& { return batch[k]; };
+        const int m = static_cast<int>(batch.size());
+        if (cutSizes)
+          showProgressBatch<true>(display, later, counted, m, recordAt);
+        else
+          showProgressBatch<false>(display, later, counted, m, recordAt);
         counted += static_cast<float>(batch.size());
         batch.clear();
       };
@@ -71,8 +78,12 @@ TEST(ProgressDisplayTest, CatchingUpEqualsShowingEveryRecord) {
           views[k] = {buffer.data() + used, texts[k].size()};
           used += texts[k].size();
         }
-        // Whole sizes of one to eight digits, as the cutter reads them, or one of the others.
-        const float size = usual && random() % 4
+        // Whole sizes of one to eight digits, as the cutter reads them, now and then one at an
+        // edge of their printed forms, or one of the others.
+        const float cutEdges[] = {0,        9999999,  10000000,    10000005,
+                                  12000000, 19999996, 99999992.0f, 100000000.0f};
+        const float size = cutSizes && random() % 16 == 0 ? cutEdges[random() % std::size(cutEdges)]
+                           : cutSizes || (usual && random() % 4)
                                ? static_cast<float>(random() % kPowersOfTen[1 + random() % 8])
                                : sizes[random() % std::size(sizes)];
         const RecordView r{views[0], size, views[1], views[2], {}};

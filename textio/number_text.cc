@@ -1,5 +1,9 @@
 #include "textio/number_text.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -217,6 +221,43 @@ size_t detail::printedLengthOfAny(float value) {
   // position, and the sign position and blank around it.
   if (value > 0) return workItemLength(value) + 2;
   return numberText(value).size() + 1;
+}
+
+void printedLengthsOfCutSizes(const float* values, int n, std::uint8_t* lengths) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128 large = _mm_set1_ps(10000000.0f);
+  const __m128 tens[] = {_mm_set1_ps(10.0f),    _mm_set1_ps(100.0f),    _mm_set1_ps(1000.0f),
+                         _mm_set1_ps(10000.0f), _mm_set1_ps(100000.0f), _mm_set1_ps(1000000.0f)};
+  for (; i + 4 <= n; i += 4) {
+    const __m128 v = _mm_loadu_ps(values + i);
+    // Three and one for each power of ten reached: the digits with a blank either side.
+    __m128i length = _mm_set1_epi32(3);
+    for (const __m128& ten : tens)
+      length = _mm_sub_epi32(length, _mm_castps_si128(_mm_cmpge_ps(v, ten)));
+    const __m128i isLarge = _mm_castps_si128(_mm_cmpge_ps(v, large));
+    length =
+        _mm_or_si128(_mm_andnot_si128(isLarge, length), _mm_and_si128(isLarge, _mm_set1_epi32(14)));
+    alignas(16) std::int32_t out[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(out), length);
+    for (int k = 0; k < 4; ++k) lengths[i + k] = static_cast<std::uint8_t>(out[k]);
+    // The rare ones: (n + 5) mod 100 below 10, worked out in doubles, which hold these exactly.
+    const __m128d five = _mm_set1_pd(5.0), hundred = _mm_set1_pd(100.0), ten = _mm_set1_pd(10.0);
+    const __m128d lo = _mm_add_pd(_mm_cvtps_pd(v), five);
+    const __m128d hi = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), five);
+    auto below10 = [&](__m128d a) {
+      const __m128d q = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_div_pd(a, hundred)));
+      return _mm_cmplt_pd(_mm_sub_pd(a, _mm_mul_pd(q, hundred)), ten);
+    };
+    const int rare = (_mm_movemask_pd(below10(lo)) | _mm_movemask_pd(below10(hi)) << 2) &
+                     _mm_movemask_ps(_mm_castsi128_ps(isLarge));
+    for (int lanes = rare; lanes; lanes &= lanes - 1) {
+      const int k = __builtin_ctz(static_cast<unsigned>(lanes));
+      lengths[i + k] = static_cast<std::uint8_t>(printedLength(values[i + k]));
+    }
+  }
+#endif
+  for (; i < n; ++i) lengths[i] = static_cast<std::uint8_t>(printedLength(values[i]));
 }
 
 }  // namespace quill
