@@ -111,8 +111,9 @@ struct RecordCounter {
     report.currentRecord = report.records;
     const int m = b.m;
     if (m == 0) return;
-    noteRecordDate(tally, b.listedRecord(0).record.dateText);
-    if (m > 1) noteRecordDate(tally, b.listedRecord(m - 1).record.dateText);
+    // The run's first date, once; then the batch's last is the latest.
+    if (!tally.firstDateTaken) noteRecordDate(tally, b.listedRecord(0).record.dateText);
+    noteRecordDate(tally, b.listedRecord(m - 1).record.dateText);
     const float counted = tally.recordCount;
     auto keyOf = [buffered](std::string_view name) {
       return buffered ? userKeyOfBufferedName(name) : userKey(name);
