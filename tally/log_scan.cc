@@ -148,11 +148,9 @@ struct RecordCounter {
     countRecords(tally, m);
     if (tally.dayCounts)
       for (int k = 0; k < m; ++k) countDay(*tally.dayCounts, b.listedRecord(k).record.dateText);
-    auto recordAt = [&b](int k) -> const RecordView& { return b.listedRecord(k).record; };
-    if (visible && buffered)
-      showProgressBatch<true>(display, console, counted, m, recordAt);
-    else if (visible)
-      showProgressBatch<false>(display, console, counted, m, recordAt);
+    if (visible)
+      showProgressBatch(display, console, counted, m,
+                        [&b](int k) -> const RecordView& { return b.listedRecord(k).record; });
   }
 };
 

@@ -95,10 +95,9 @@ inline void showNextProgress(ProgressDisplay& d, Console& console, float ordinal
 // countAfter(counted, k + 1), as showNextProgress would one by one. On a console that writes
 // the display only at its frames (a terminal, the cell model), the records after the first of
 // a frame that come in the usual way (ordinals below ten million, dates as long as the
-// latest) have only their sizes kept, and the last of them becomes the latest once. With
-// kCutSizes, every size is one the record cutter read (whole, at most a hundred million), and
-// their printed lengths are worked out together.
-template <bool kCutSizes, typename RecordAt>
+// latest) have only their sizes kept, their printed lengths worked out together, and the
+// last of them becomes the latest once.
+template <typename RecordAt>
 inline void showProgressBatch(ProgressDisplay& d, Console& console, float counted, int m,
                               RecordAt recordAt) {
   int k = 0;
@@ -110,27 +109,19 @@ inline void showProgressBatch(ProgressDisplay& d, Console& console, float counte
       const size_t dateLength = d.latestDate.size();
       const int first = k;
       std::uint64_t serial = d.keptSerial;  // in a register, not written back for every record
-      if constexpr (kCutSizes) {
-        // Up to sixteen sizes' lengths at a time, four at once.
-        for (bool usual = true; usual && k < m;) {
-          constexpr int kRoom = 16;
-          const int count = m - k < kRoom ? m - k : kRoom;
-          float sizes[kRoom];
-          std::uint8_t lengths[kRoom];
-          for (int j = 0; j < count; ++j) sizes[j] = recordAt(k + j).fileSize;
-          printedLengthsOfCutSizes(sizes, count, lengths);
-          for (int j = 0; j < count; ++j, ++k) {
-            if (recordAt(k).dateText.size() != dateLength) {
-              usual = false;
-              break;
-            }
-            d.sizes.keep(lengths[j], sizes[j], ++serial);
+      for (bool usual = true; usual && k < m;) {  // up to sixteen sizes' lengths at a time
+        constexpr int kRoom = 16;
+        const int count = m - k < kRoom ? m - k : kRoom;
+        float sizes[kRoom];
+        std::uint8_t lengths[kRoom];
+        for (int j = 0; j < count; ++j) sizes[j] = recordAt(k + j).fileSize;
+        printedLengths(sizes, count, lengths);
+        for (int j = 0; j < count; ++j, ++k) {
+          if (recordAt(k).dateText.size() != dateLength) {
+            usual = false;
+            break;
           }
-        }
-      } else {
-        for (; k < m && recordAt(k).dateText.size() == dateLength; ++k) {
-          const float size = recordAt(k).fileSize;
-          d.sizes.keep(printedLength(size), size, ++serial);
+          d.sizes.keep(lengths[j], sizes[j], ++serial);
         }
       }
       d.keptSerial = serial;

@@ -145,11 +145,12 @@ TEST(NumberTextTest, PrintedLengthAgreesWithThePrintedNumber) {
   for (float v : values) ASSERT_EQ(printedLength(v), printedNumber(v).size()) << v;
 }
 
-// The lengths of sizes such as the cutter reads, worked out four at once, are their printed
-// numbers' lengths: every whole number near each power of ten and each rounding edge of the
-// exponent form, and random ones of every length, in runs of every length (the last few taken
-// one by one).
-TEST(NumberTextTest, CutSizesLengthsAreTheirPrintedNumbersLengths) {
+// The lengths of many numbers, worked out four at once where they are sizes such as the
+// cutter reads, are their printed numbers' lengths: every whole number near each power of ten
+// and each rounding edge of the exponent form, random ones of every length, now and then a
+// number of another kind among them (fractions, negatives, beyond a hundred million), in runs
+// of every length (the last few taken one by one).
+TEST(NumberTextTest, ManyLengthsAreTheirPrintedNumbersLengths) {
   std::mt19937 random(11);
   std::vector<float> values;
   for (std::uint32_t power = 1; power <= 100000000; power *= 10)
@@ -158,12 +159,15 @@ TEST(NumberTextTest, CutSizesLengthsAreTheirPrintedNumbersLengths) {
   for (std::uint32_t n = 10000000; n < 100000000; n += 9999991)
     for (std::uint32_t d = 0; d < 200 && n - n % 100 + d < 100000000; ++d)
       values.push_back(static_cast<float>(n - n % 100 + d));
+  const float others[] = {-0.0f, 0.5f, -1, -12345678, 100000008, 123456792.0f, 1e30f, 12.5f};
   for (int round = 0; round < 200000; ++round)
-    values.push_back(static_cast<float>(random() % kPowersOfTen[1 + random() % 8]));
+    values.push_back(random() % 64 == 0
+                         ? others[random() % std::size(others)]
+                         : static_cast<float>(random() % kPowersOfTen[1 + random() % 8]));
   for (size_t at = 0; at < values.size();) {
     const int n = std::min(static_cast<int>(random() % 23), static_cast<int>(values.size() - at));
     std::uint8_t lengths[23];
-    printedLengthsOfCutSizes(values.data() + at, n, lengths);
+    printedLengths(values.data() + at, n, lengths);
     for (int k = 0; k < n; ++k)
       ASSERT_EQ(lengths[k], printedNumber(values[at + k]).size()) << values[at + k];
     at += static_cast<size_t>(n ? n : 1);

@@ -51,12 +51,8 @@ TEST(ProgressDisplayTest, CatchingUpEqualsShowingEveryRecord) {
       std::vector<RecordView> batch;
       float counted = ordinal - 1;
       auto showBatch = [&] {
-        auto recordAt = [&](int k) -> const RecordView& { return batch[k]; };
-        const int m = static_cast<int>(batch.size());
-        if (cutSizes)
-          showProgressBatch<true>(display, later, counted, m, recordAt);
-        else
-          showProgressBatch<false>(display, later, counted, m, recordAt);
+        showProgressBatch(display, later, counted, static_cast<int>(batch.size()),
+                          [&](int k) -> const RecordView& { return batch[k]; });
         counted += static_cast<float>(batch.size());
         batch.clear();
       };

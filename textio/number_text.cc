@@ -223,14 +223,23 @@ size_t detail::printedLengthOfAny(float value) {
   return numberText(value).size() + 1;
 }
 
-void printedLengthsOfCutSizes(const float* values, int n, std::uint8_t* lengths) {
+void printedLengths(const float* values, int n, std::uint8_t* lengths) {
   int i = 0;
 #if defined(__SSE2__)
-  const __m128 large = _mm_set1_ps(10000000.0f);
+  const __m128 zero = _mm_setzero_ps(), large = _mm_set1_ps(10000000.0f),
+               top = _mm_set1_ps(100000000.0f);
   const __m128 tens[] = {_mm_set1_ps(10.0f),    _mm_set1_ps(100.0f),    _mm_set1_ps(1000.0f),
                          _mm_set1_ps(10000.0f), _mm_set1_ps(100000.0f), _mm_set1_ps(1000000.0f)};
   for (; i + 4 <= n; i += 4) {
     const __m128 v = _mm_loadu_ps(values + i);
+    // Four whole numbers from 0 to a hundred million, or else each on its own.
+    const __m128 sizes = _mm_and_ps(_mm_cmpeq_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(v)), v),
+                                    _mm_and_ps(_mm_cmpge_ps(v, zero), _mm_cmple_ps(v, top)));
+    if (_mm_movemask_ps(sizes) != 15) {
+      for (int k = 0; k < 4; ++k)
+        lengths[i + k] = static_cast<std::uint8_t>(printedLength(values[i + k]));
+      continue;
+    }
     // Three and one for each power of ten reached: the digits with a blank either side.
     __m128i length = _mm_set1_epi32(3);
     for (const __m128& ten : tens)

@@ -5,8 +5,8 @@
 //                   numberTextPlain is its twin by the general path alone
 //   printedNumber   the number text and one blank, as the bulletins and the screen print it;
 //                   printedLength its length without the text (inline for the whole numbers
-//                   below ten million, the progress display's sizes); printedLengthsOfCutSizes
-//                   the lengths of many sizes the record cutter read, four at once
+//                   below ten million, the progress display's sizes); printedLengths those of
+//                   many numbers, four at once where they are sizes
 //   workItemText    the number text without its sign position's blank (the work file's
 //                   items); putWorkItemText writes it in place, whole numbers straight in
 // Each fast form has the general form as its plain twin, and the tests hold them together.
@@ -86,11 +86,11 @@ inline size_t printedLength(float value) {
   return detail::printedLengthOfAny(value);
 }
 
-// printedLength of each of n whole numbers from 0 to a hundred million (the singles of the
-// sizes of up to eight digits that the record cutter reads) into lengths: four at a time,
-// without a branch on any of them, but for the rare one from ten million whose seventh digit
-// rounds to 0.
-void printedLengthsOfCutSizes(const float* values, int n, std::uint8_t* lengths);
+// printedLength of each of n numbers into lengths: four at once where the four are whole
+// numbers from 0 to a hundred million (the singles of every size of up to eight digits, as
+// the record cutter reads them), without a branch on which form each takes but for the rare
+// one from ten million whose seventh digit rounds to 0; any other one by one.
+void printedLengths(const float* values, int n, std::uint8_t* lengths);
 
 // A number item of a work-file line: the number text without its sign position's blank. (Also
 // the number of a warning, a chart's label and, with a 0 before a leading point, the export.)
