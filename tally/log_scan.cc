@@ -54,14 +54,14 @@ struct Batch {
   std::uint32_t oddDates = 0;  // bit i: record i's date is not of the calendar's form
 
   // Dates record i, which the cutter or the field reader has just filled, and lists it after
-  // m others when it is in range: the new count of listed records. Bit i of odd is set when
-  // its date is not of the calendar's form.
-  int date(int i, int m, std::uint32_t& odd, const DateRange& range, Text& scratchKey) {
+  // the `before` listed ones when it is in range: the new count of listed records. Bit i of
+  // odd is set when its date is not of the calendar's form.
+  int date(int i, int before, std::uint32_t& odd, const DateRange& range, Text& scratchKey) {
     DatedRecord& d = records[i];
     d.date = readDate(d.record.dateText, range, scratchKey);
-    listed[m] = i;
+    listed[before] = i;
     odd |= static_cast<std::uint32_t>(!d.date.calendar) << i;
-    return m + (d.date.inRange ? 1 : 0);
+    return before + (d.date.inRange ? 1 : 0);
   }
   // Cuts up to kBatch records from the read buffer, dating each.
   void cut(ReadBuffer& in, const DateRange& range, Text& scratchKey) {
