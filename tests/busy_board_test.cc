@@ -373,6 +373,42 @@ TEST(BusyBoardTest, ALogRewrittenUnderItsPassFails) {
   }
 }
 
+// A log written over under its pass is found out within a megabyte of being read, not only at
+// the end of its snapshot: held at its read from 1.5 MB, its first record written over with
+// one of the same length, the pass fails (75) at a record before the log's last.
+TEST(BusyBoardTest, ALogWrittenOverInItsPassFailsWithinAMegabyte) {
+  std::string log;
+  int records = 0;
+  for (; log.size() < 4000000; ++records)
+    log += logRecord("OLD" + std::to_string(records), "10", "OLDCALLER", "03-03-1992");
+  ScratchDir dir, outside;
+  writeBoard(dir.path, log, kDown);
+  pid_t quill;
+  {
+    FaultEnvironment held("read:1:HOLD", outside.file("held"));
+    setenv("QUILL_FAULT_FROM", "1572864", 1);
+    setenv("QUILL_FAULT_RELEASE", outside.file("release").c_str(), 1);
+    quill = startBinary(dir.path, {"-q"}, "/dev/null", outside.file("err"));
+    unsetenv("QUILL_FAULT_RELEASE");
+    unsetenv("QUILL_FAULT_FROM");
+  }
+  ASSERT_TRUE(within(kDeadlineSeconds, [&] { return fileExists(outside.file("held")); }));
+  const std::string first = logRecord("OLD0", "10", "OLDCALLER", "03-03-1992");
+  const std::string other = logRecord("NEW0", "10", "NEWCALLER", "03-03-1992");
+  ASSERT_EQ(first.size(), other.size());
+  int fd = open(dir.file("UP.WHO").c_str(), O_WRONLY);
+  ASSERT_EQ(write(fd, other.data(), other.size()), static_cast<ssize_t>(other.size()));
+  close(fd);
+  writeFile(outside.file("release"), "");
+  EXPECT_EQ(waitBinary(quill), 75);
+  const std::string err = readFile(outside.file("err"));
+  const size_t at = err.find("at record ");
+  ASSERT_NE(at, std::string::npos) << err;
+  const long record = std::stol(err.substr(at + 10));
+  EXPECT_LT(record, records - 20000) << err;  // 20,000 records: about a megabyte
+  EXPECT_NE(err.find("it changed while it was being read"), std::string::npos) << err;
+}
+
 // A caller who reads the bulletin again and again during a run sees the previous bulletin or
 // the new one, never a part: the uploads section alone is never in place.
 TEST(BusyBoardTest, ACallerSeesTheOldBulletinOrTheNew) {

@@ -1,14 +1,18 @@
 // A library preloaded into quill by the fault tests: it makes the Nth call of one kind fail.
 //
-//   QUILL_FAULT=CALL:N[:ERRNO]   CALL is open, write, fdatasync, fsync, rename, close or flock;
+//   QUILL_FAULT=CALL:N[:ERRNO]   CALL is open, write, fdatasync, fsync, rename, close, flock
+//                                or read;
 //                                ERRNO is EIO (the default), ENOSPC, ENOLCK, EFBIG or EACCES,
 //                                or HOLD: the call waits, then succeeds (a fixed point)
 //   QUILL_FAULT_MARK=PATH        created when the fault has been given (or the hold begun)
 //   QUILL_FAULT_RELEASE=PATH     with HOLD: the call goes on once this file exists
 //
+//   QUILL_FAULT_FROM=OFFSET      with read: only reads from this file offset on are counted
+//
 // Only calls on the outputs' side are counted: opens that may write or create, writes to
 // regular files open for writing, closes of descriptors written to, and every sync, rename
-// and flock.
+// and flock; and, for read, reads of regular files open for reading alone (the logs, for a
+// fixed point in a pass).
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -133,6 +137,20 @@ ssize_t write(int fd, const void* data, size_t size) {
   if (fd < 4096) writtenTo[fd] = true;
   if (failsNow("write")) return -1;
   static auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
+  return real(fd, data, size);
+}
+
+ssize_t read(int fd, void* data, size_t size) {
+  static auto real = next<ssize_t (*)(int, void*, size_t)>("read");
+  readFault();
+  if (std::strcmp(fault.call, "read") == 0 && fd > 2) {
+    struct stat st;
+    const char* from = std::getenv("QUILL_FAULT_FROM");
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        (fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY &&
+        lseek(fd, 0, SEEK_CUR) >= (from ? std::atoll(from) : 0) && failsNow("read"))
+      return -1;
+  }
   return real(fd, data, size);
 }
 
