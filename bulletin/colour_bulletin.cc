@@ -38,8 +38,9 @@ void writeColourHeader(FileTable& files, const BulletinSettings& s, const Colour
 }
 
 void writeColourRow(FileTable& files, const ColourEscapes& e, const UserTally& t, size_t slot) {
-  line(files, e.yellow + nameCell(t.names[slot]) + e.cyan + countCell(t.fileCounts[slot], 10) +
-                  "   " + e.red + countCell(t.byteCounts[slot], 12));
+  line(files, e.yellow + nameCell(Text(t.names[slot])) + e.cyan +
+                  countCell(t.fileCounts[slot], 10) + "   " + e.red +
+                  countCell(t.byteCounts[slot], 12));
 }
 
 void writeColourTrailer(FileTable& files, const ColourEscapes& e, PassKind pass) {

@@ -22,7 +22,7 @@ void appendHtmlGlyph(std::string& out, unsigned char byte) {
   out += cp437Utf8(byte);
 }
 
-std::string htmlText(const Text& text) {
+std::string htmlText(std::string_view text) {
   std::string out;
   for (char c : text) appendHtmlGlyph(out, static_cast<unsigned char>(c));
   return out;

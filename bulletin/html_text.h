@@ -3,6 +3,7 @@
 // characters escaped, for the page's text, its title and its charts' labels.
 
 #include <string>
+#include <string_view>
 
 #include "textio/text_ops.h"
 
@@ -11,6 +12,6 @@ namespace quill {
 // Appends one byte as HTML text.
 void appendHtmlGlyph(std::string& out, unsigned char byte);
 // A text as HTML text.
-std::string htmlText(const Text& text);
+std::string htmlText(std::string_view text);
 
 }  // namespace quill

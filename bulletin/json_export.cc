@@ -50,7 +50,7 @@ std::string days(const UserTally& tally) {
 
 }  // namespace
 
-std::string jsonText(const Text& text) {
+std::string jsonText(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
     const unsigned char byte = static_cast<unsigned char>(c);

@@ -4,6 +4,7 @@
 // with what the bulletins did with them, and its files by day.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bulletin/bulletin_settings.h"
@@ -14,7 +15,7 @@
 namespace quill {
 
 // A text as a JSON string: code page 437 decoded to Unicode, quotes and backslashes escaped.
-std::string jsonText(const Text& text);
+std::string jsonText(std::string_view text);
 // A count as the bulletins print it (seven significant digits), as a JSON number.
 std::string jsonNumber(float value);
 

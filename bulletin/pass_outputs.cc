@@ -34,9 +34,9 @@ bool leftOut(const BulletinSettings& s, const UserTally& tally, PassKind pass, s
          s.sysopFlag[0] == 'N';
 }
 
-bool excluded(const BulletinSettings& s, const Text& name) {
+bool excluded(const BulletinSettings& s, std::string_view name) {
   if (s.excluded.empty()) return false;
-  const Text key = excludedKey(name);
+  const Text key = excludedKey(Text(name));
   for (const Text& e : s.excluded)
     if (e == key) return true;
   return false;
@@ -48,7 +48,8 @@ float rowBound(const UserTally& tally, const BulletinSettings& s) {
   float callers = tally.userCount;
   if (!s.excluded.empty()) {
     size_t left = 0;
-    for (const Text& name : tally.names) left += excluded(s, name) ? 1 : 0;
+    for (size_t slot = 0; slot < tally.slotCount(); ++slot)
+      left += excluded(s, tally.names[slot]) ? 1 : 0;
     callers = callers - static_cast<float>(left);
   }
   return callers < s.topCount ? callers : s.topCount;

@@ -35,7 +35,7 @@ void writePlainHeader(FileTable& files, const BulletinSettings& s, const UserTal
 }
 
 void writePlainRow(FileTable& files, const UserTally& t, size_t slot) {
-  line(files, nameCell(t.names[slot]) + countCell(t.fileCounts[slot], 10) + "   " +
+  line(files, nameCell(Text(t.names[slot])) + countCell(t.fileCounts[slot], 10) + "   " +
                   countCell(t.byteCounts[slot], 12));
 }
 

@@ -16,7 +16,7 @@ void writeWorkFileLines(FileTable& files, const UserTally& t) {
   std::vector<char> lines(kGather + kLineRoom);
   size_t used = 0;
   for (size_t slot = 0; slot < t.slotCount(); ++slot) {
-    const Text& name = t.names[slot];
+    const std::string_view name = t.names[slot];
     if (lines.size() < used + name.size() + kLineRoom) lines.resize(used + name.size() + kLineRoom);
     char* p = lines.data() + used;
     *p++ = '"';

@@ -64,22 +64,22 @@ void rankUsers(UserTally& tally, const Text& listByLetter) {
   // Position i takes the user of slot ranked[i].slot. The slots are read in that order, each
   // asked for a few positions ahead: on a board of many callers they come from far memory.
   constexpr size_t kAhead = 32;
-  std::vector<Text> names;
-  names.reserve(count);
+  // The names' bytes stay where they are: only their places move.
+  std::vector<std::uint64_t> places(count);
   std::vector<float> files(count), sums(count);
   for (size_t i = 0; i < count; ++i) {
     if (i + kAhead < count) {
       const size_t later = ranked[i + kAhead].slot;
-      __builtin_prefetch(&tally.names[later]);
+      __builtin_prefetch(&tally.names.places[later]);
       __builtin_prefetch(&tally.fileCounts[later]);
       __builtin_prefetch(&tally.byteCounts[later]);
     }
     const size_t slot = ranked[i].slot;
-    names.push_back(std::move(tally.names[slot]));
+    places[i] = tally.names.places[slot];
     files[i] = tally.fileCounts[slot];
     sums[i] = tally.byteCounts[slot];
   }
-  tally.names = std::move(names);
+  tally.names.places = std::move(places);
   tally.fileCounts = std::move(files);
   tally.byteCounts = std::move(sums);
   clearIndex(tally.slotOfName);  // the index names pre-ranking slots; only a scan uses it

@@ -25,7 +25,7 @@ void rehash(UserIndex& index, std::size_t capacity) {
 
 }  // namespace
 
-std::size_t addSlot(UserIndex& index, const std::vector<Text>& names, std::string_view name,
+std::size_t addSlot(UserIndex& index, const NameColumn& names, std::string_view name,
                     const UserKey& key) {
   if (index.entries.empty()) index.entries.assign(kFirstCapacity, {});
   const std::size_t mask = index.entries.size() - 1;

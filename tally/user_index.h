@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "textio/text_ops.h"
+#include "tally/name_column.h"
 
 namespace quill {
 
@@ -99,7 +99,7 @@ inline void prefetchSlotKey(const UserIndex& index, const UserKey& key) {
 
 // The slot of name (whose key this is) among names, when the index has it: inline, for the
 // record whose user is known, nearly every one.
-inline bool findSlot(const UserIndex& index, const std::vector<Text>& names, std::string_view name,
+inline bool findSlot(const UserIndex& index, const NameColumn& names, std::string_view name,
                      const UserKey& key, std::size_t& slot) {
   if (index.entries.empty()) return false;
   const std::size_t mask = index.entries.size() - 1;
@@ -109,7 +109,7 @@ inline bool findSlot(const UserIndex& index, const std::vector<Text>& names, std
     if (e.hash != key.hash) continue;
     const UserIndex::SlotKey& k = index.keys[e.slot - 1];
     if (k.length == name.size() && k.head == key.head && k.tail == key.tail &&
-        (name.size() <= 16 || std::string_view(names[e.slot - 1]) == name)) {
+        (name.size() <= 16 || names[e.slot - 1] == name)) {
       slot = e.slot - 1;
       return true;
     }
@@ -118,7 +118,7 @@ inline bool findSlot(const UserIndex& index, const std::vector<Text>& names, std
 
 // The new slot `names.size()` entered for name (whose key this is), which the index does not
 // have: names are the slots' names, which the index was filled from.
-std::size_t addSlot(UserIndex& index, const std::vector<Text>& names, std::string_view name,
+std::size_t addSlot(UserIndex& index, const NameColumn& names, std::string_view name,
                     const UserKey& key);
 // Forgets every name and keeps the capacity: the next pass has as many callers, or nearly.
 void clearIndex(UserIndex& index);

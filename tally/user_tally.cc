@@ -18,7 +18,7 @@ void startTally(UserTally& tally) {
 
 std::size_t newUserSlot(UserTally& tally, std::string_view userName, const UserKey& key) {
   const std::size_t slot = addSlot(tally.slotOfName, tally.names, userName, key);
-  tally.names.emplace_back(userName);
+  tally.names.push_back(userName);
   tally.fileCounts.push_back(0);
   tally.byteCounts.push_back(0);
   tally.userCount = tally.userCount + 1.0f;
@@ -27,7 +27,7 @@ std::size_t newUserSlot(UserTally& tally, std::string_view userName, const UserK
 
 void raiseCountOverflow(const UserTally& tally, std::size_t slot) {
   RunError error(6, errorMessage(6));
-  error.detail = "the byte count of " + tally.names[slot] + " is beyond the range of a count";
+  error.detail = "the byte count of " + Text(tally.names[slot]) + " is beyond the range of a count";
   throw error;
 }
 

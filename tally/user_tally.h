@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tally/day_counts.h"
+#include "tally/name_column.h"
 #include "tally/single_count.h"
 #include "tally/user_index.h"
 #include "textio/text_ops.h"
@@ -16,7 +17,7 @@ namespace quill {
 struct UserTally {
   // Slot i (0-based here) of the three columns belongs to one user; there is a slot for
   // every distinct user of the pass, however many.
-  std::vector<Text> names;
+  NameColumn names;
   std::vector<float> fileCounts;
   std::vector<float> byteCounts;
   float userCount = 0;          // the count the bulletins show, rounded like every count

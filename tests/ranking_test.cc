@@ -30,7 +30,7 @@ UserTally tallyOf(const std::vector<Slot>& slots) {
 std::vector<Slot> slotsOf(const UserTally& t) {
   std::vector<Slot> slots;
   for (size_t i = 0; i < t.slotCount(); ++i)
-    slots.push_back({t.names[i], t.fileCounts[i], t.byteCounts[i]});
+    slots.push_back({Text(t.names[i]), t.fileCounts[i], t.byteCounts[i]});
   return slots;
 }
 

@@ -81,7 +81,7 @@ inline std::string scanTrace(const std::string& path, bool plain, const Text& st
   }
   closeAllFiles(files);
   for (size_t slot = 0; slot < tally.slotCount(); ++slot)
-    trace += tally.names[slot] + "|" + bitsOf(tally.fileCounts[slot]) + "|" +
+    trace += Text(tally.names[slot]) + "|" + bitsOf(tally.fileCounts[slot]) + "|" +
              bitsOf(tally.byteCounts[slot]) + "\n";
   trace += "users " + bitsOf(tally.userCount) + " records " + bitsOf(tally.recordCount) +
            " files " + std::to_string(tally.fileTotal) + " bytes " +

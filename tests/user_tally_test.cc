@@ -137,8 +137,7 @@ TEST(UserTallyTest, ClearFreesEverySlot) {
 }
 
 // The slot of name, or a new one as the tally takes it; added says which.
-std::size_t findOrAdd(UserIndex& index, const std::vector<Text>& names, const Text& name,
-                      bool& added) {
+std::size_t findOrAdd(UserIndex& index, const NameColumn& names, const Text& name, bool& added) {
   std::size_t slot = 0;
   const UserKey key = userKey(name);
   added = !findSlot(index, names, name, key, slot);
@@ -152,7 +151,7 @@ std::size_t findOrAdd(UserIndex& index, const std::vector<Text>& names, const Te
 TEST(UserTallyTest, IndexGivesTheSlotsOfAMap) {
   std::mt19937 random(19920704);
   UserIndex index;
-  std::vector<Text> names;
+  NameColumn names;
   std::unordered_map<Text, std::size_t> reference;
   for (int n = 0; n < 200000; ++n) {
     const size_t length = random() % 4 == 0 ? 0 : random() % 20;
@@ -175,9 +174,9 @@ TEST(UserTallyTest, IndexGivesTheSlotsOfAMap) {
   const std::size_t capacity = index.entries.size();
   clearIndex(index);
   EXPECT_EQ(index.entries.size(), capacity);
-  std::vector<Text> none;
+  NameColumn none;
   bool added = false;
-  EXPECT_EQ(findOrAdd(index, none, names[0], added), 0u);
+  EXPECT_EQ(findOrAdd(index, none, Text(names[0]), added), 0u);
   EXPECT_TRUE(added);
 }
 

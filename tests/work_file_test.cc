@@ -67,7 +67,7 @@ TEST(WorkFileTest, LinesAgreeWithPutRecord) {
   closeFile(files, kWorkHandle);
   openFile(files, dir.file("PLAIN"), kWorkHandle, FileMode::Write);
   for (size_t slot = 0; slot < t.slotCount(); ++slot)
-    putRecord(files, kWorkHandle, {t.names[slot], t.fileCounts[slot], t.byteCounts[slot]});
+    putRecord(files, kWorkHandle, {Text(t.names[slot]), t.fileCounts[slot], t.byteCounts[slot]});
   closeAllFiles(files);  // both go in place
   const std::string fast = test::readFile(dir.file("FAST")),
                     plain = test::readFile(dir.file("PLAIN"));

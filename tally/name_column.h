@@ -1,0 +1,36 @@
+#pragma once
+// The callers' names of a pass, by slot: their bytes one after another in one block, and for
+// each slot one word with its name's start and length there. A name costs its bytes and eight
+// more, not a string object and, past fifteen bytes, an allocation of its own; ranking
+// reorders the words and leaves the bytes where they are.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quill {
+
+struct NameColumn {
+  std::string bytes;                  // every slot's name, in the order the slots were taken
+  std::vector<std::uint64_t> places;  // by slot: the name's start << 16 | its length
+
+  std::size_t size() const { return places.size(); }
+  bool empty() const { return places.empty(); }
+  std::string_view operator[](std::size_t slot) const {
+    const std::uint64_t place = places[slot];
+    return {bytes.data() + (place >> 16), static_cast<std::size_t>(place & 0xFFFF)};
+  }
+  // A name of at most 65,535 bytes (a text has at most 32,767).
+  void push_back(std::string_view name) {
+    places.push_back(static_cast<std::uint64_t>(bytes.size()) << 16 | name.size());
+    bytes.append(name);
+  }
+  // Forgets every name and keeps the room: the next pass has as many callers, or nearly.
+  void clear() {
+    bytes.clear();
+    places.clear();
+  }
+};
+
+}  // namespace quill
