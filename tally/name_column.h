@@ -5,15 +5,15 @@
 // reorders the words and leaves the bytes where they are.
 
 #include <cstdint>
-#include <string>
 #include <string_view>
-#include <vector>
+
+#include "textio/large_table.h"
 
 namespace quill {
 
 struct NameColumn {
-  std::string bytes;                  // every slot's name, in the order the slots were taken
-  std::vector<std::uint64_t> places;  // by slot: the name's start << 16 | its length
+  LargeTable<char> bytes;            // every slot's name, in the order the slots were taken
+  LargeTable<std::uint64_t> places;  // by slot: the name's start << 16 | its length
 
   std::size_t size() const { return places.size(); }
   bool empty() const { return places.empty(); }
@@ -24,7 +24,7 @@ struct NameColumn {
   // A name of at most 65,535 bytes (a text has at most 32,767).
   void push_back(std::string_view name) {
     places.push_back(static_cast<std::uint64_t>(bytes.size()) << 16 | name.size());
-    bytes.append(name);
+    bytes.insert(bytes.end(), name.begin(), name.end());
   }
   // Forgets every name and keeps the room: the next pass has as many callers, or nearly.
   void clear() {

@@ -18,29 +18,36 @@ std::uint32_t orderKey(float value) {
   return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
 }
 
-struct Ranked {
-  std::uint64_t key;  // the ranking count, then the bytes, as order keys
-  std::uint32_t slot;
-};
-
-// Descending keys, equal keys in the order they come (here: by slot). A stable radix sort a
-// byte at a time from the lowest, passing over the bytes that all keys share: on a board of
-// many callers it is several times quicker than a comparison sort. The counts of every byte
-// come from one sweep.
-void sortDescending(std::vector<Ranked>& ranked) {
-  std::vector<size_t> counts(8 * 256);
-  for (const Ranked& r : ranked)
-    for (int b = 0; b < 8; ++b) ++counts[b * 256 + (255 - (r.key >> (8 * b) & 0xFF))];
-  std::vector<Ranked> other(ranked.size());
-  for (int b = 0; b < 8; ++b) {
-    size_t* c = &counts[static_cast<size_t>(b) * 256];
-    if (c[255 - (ranked[0].key >> (8 * b) & 0xFF)] == ranked.size()) continue;
-    size_t start = 0;
-    for (int i = 0; i < 256; ++i) start += std::exchange(c[i], start);
-    for (const Ranked& r : ranked) other[c[255 - (r.key >> (8 * b) & 0xFF)]++] = r;
-    ranked.swap(other);
+// Sorts items (a key << 32 | a slot) by descending key, items of equal keys in the order they
+// come. A stable radix sort of eleven bits a pass from the lowest, passing over the digits
+// that all keys share: on a board of many callers it is several times quicker than a
+// comparison sort. The counts of every digit come from one sweep.
+void sortDescending(LargeTable<std::uint64_t>& items, LargeTable<std::uint64_t>& other) {
+  constexpr int kBits = 11, kDigits = 3;
+  constexpr std::uint32_t kMask = (1u << kBits) - 1;
+  // The complement's ascending order is the key's descending one.
+  auto digit = [](std::uint64_t item, int d) {
+    return ~static_cast<std::uint32_t>(item >> 32) >> (kBits * d) & kMask;
+  };
+  std::vector<std::uint32_t> counts(kDigits << kBits);
+  for (const std::uint64_t item : items)
+    for (int d = 0; d < kDigits; ++d) ++counts[(d << kBits) + digit(item, d)];
+  for (int d = 0; d < kDigits; ++d) {
+    std::uint32_t* c = &counts[static_cast<std::size_t>(d) << kBits];
+    if (c[digit(items[0], d)] == items.size()) continue;
+    std::uint32_t start = 0;
+    for (std::uint32_t i = 0; i <= kMask; ++i) start += std::exchange(c[i], start);
+    for (const std::uint64_t item : items) other[c[digit(item, d)]++] = item;
+    items.swap(other);
   }
 }
+
+// The item of a slot, by the order key of its count.
+std::uint64_t itemOf(float count, std::uint32_t slot) {
+  return static_cast<std::uint64_t>(orderKey(count)) << 32 | slot;
+}
+
+std::uint32_t slotOf(std::uint64_t item) { return static_cast<std::uint32_t>(item); }
 
 }  // namespace
 
@@ -55,26 +62,29 @@ void rankUsers(UserTally& tally, const Text& listByLetter) {
   // program's ranking: descending key, then descending bytes, slots equal in both in their
   // order. Sorting packed integer keys with the slot as the last tie-break gives exactly its
   // order; finishTally has already refused the non-finite sums that have no place in it.
-  std::vector<Ranked> ranked(count);
-  for (size_t i = 0; i < count; ++i)
-    ranked[i] = {static_cast<std::uint64_t>(orderKey(key[i])) << 32 | orderKey(bytes[i]),
-                 static_cast<std::uint32_t>(i)};
-  sortDescending(ranked);
+  // Sorted stably by bytes and then, when they rank, by files, they come in that order.
+  LargeTable<std::uint64_t> ranked(count), other(count);
+  for (size_t i = 0; i < count; ++i) ranked[i] = itemOf(bytes[i], static_cast<std::uint32_t>(i));
+  sortDescending(ranked, other);
+  if (byFiles) {
+    for (std::uint64_t& item : ranked) item = itemOf(key[slotOf(item)], slotOf(item));
+    sortDescending(ranked, other);
+  }
 
-  // Position i takes the user of slot ranked[i].slot. The slots are read in that order, each
+  // Position i takes the user of the slot of ranked[i]. The slots are read in that order, each
   // asked for a few positions ahead: on a board of many callers they come from far memory.
   constexpr size_t kAhead = 32;
   // The names' bytes stay where they are: only their places move.
-  std::vector<std::uint64_t> places(count);
-  std::vector<float> files(count), sums(count);
+  LargeTable<std::uint64_t> places(count);
+  LargeTable<float> files(count), sums(count);
   for (size_t i = 0; i < count; ++i) {
     if (i + kAhead < count) {
-      const size_t later = ranked[i + kAhead].slot;
+      const size_t later = slotOf(ranked[i + kAhead]);
       __builtin_prefetch(&tally.names.places[later]);
       __builtin_prefetch(&tally.fileCounts[later]);
       __builtin_prefetch(&tally.byteCounts[later]);
     }
-    const size_t slot = ranked[i].slot;
+    const size_t slot = slotOf(ranked[i]);
     places[i] = tally.names.places[slot];
     files[i] = tally.fileCounts[slot];
     sums[i] = tally.byteCounts[slot];

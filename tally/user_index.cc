@@ -12,7 +12,7 @@ constexpr std::size_t kGrowth = 2;  // no larger than it must be: a board of man
 
 // Moves every entry into a table of the new capacity, by the hashes they keep.
 void rehash(UserIndex& index, std::size_t capacity) {
-  std::vector<UserIndex::Entry> old = std::move(index.entries);
+  LargeTable<UserIndex::Entry> old = std::move(index.entries);
   index.entries.assign(capacity, {});
   const std::size_t mask = capacity - 1;
   for (const UserIndex::Entry& e : old) {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <vector>
 
 #include "tally/name_column.h"
+#include "textio/large_table.h"
 
 namespace quill {
 
@@ -22,9 +22,9 @@ struct UserIndex {
     std::uint64_t head = 0, tail = 0;
     std::uint32_t length = 0;
   };
-  std::vector<Entry> entries;  // a power of two of them, at most three quarters in use: small,
-                               // as each page of it costs a fault and each line a miss
-  std::vector<SlotKey> keys;   // by slot
+  LargeTable<Entry> entries;  // a power of two of them, at most three quarters in use: small,
+                              // as each page of it costs a fault and each line a miss
+  LargeTable<SlotKey> keys;   // by slot
   std::size_t used = 0;
 };
 

@@ -18,8 +18,8 @@ struct UserTally {
   // Slot i (0-based here) of the three columns belongs to one user; there is a slot for
   // every distinct user of the pass, however many.
   NameColumn names;
-  std::vector<float> fileCounts;
-  std::vector<float> byteCounts;
+  LargeTable<float> fileCounts;
+  LargeTable<float> byteCounts;
   float userCount = 0;          // the count the bulletins show, rounded like every count
   float recordCount = 0;        // in-range records of the pass, as the display counts them
   std::int64_t fileTotal = 0;   // the same, exact: the pass's file total
