@@ -1,5 +1,6 @@
 #include "tally/user_tally.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -60,8 +61,30 @@ std::int64_t addRounded(std::int64_t total, float value) {
 }
 
 void finishTally(UserTally& tally) {
+  // A run of counts that are all whole, at least 0 and below 2^40 (nearly every run) is
+  // summed at once: whole numbers add up the same in any order, and the run's sum passes the
+  // 64-bit range exactly when one of its steps would. Any other run goes one count at a time.
+  constexpr std::size_t kRun = 256;
+  const float* counts = tally.byteCounts.data();
+  const std::size_t n = tally.byteCounts.size();
   std::int64_t total = 0;
-  for (float bytes : tally.byteCounts) total = addRounded(total, bytes);
+  for (std::size_t at = 0; at < n; at += kRun) {
+    const std::size_t end = std::min(n, at + kRun);
+    std::int64_t sum = 0;
+    bool whole = true;
+    for (std::size_t i = at; i < end; ++i) {
+      const float bytes = counts[i];
+      const bool inRange = bytes >= 0.0f && bytes < 1099511627776.0f;
+      const auto value = static_cast<std::int64_t>(inRange ? bytes : 0.0f);
+      whole &= inRange && static_cast<float>(value) == bytes;
+      sum += value;
+    }
+    if (!whole) {
+      for (std::size_t i = at; i < end; ++i) total = addRounded(total, counts[i]);
+    } else if (__builtin_add_overflow(total, sum, &total)) {
+      raiseError(6);
+    }
+  }
   tally.totalBytes = total;
 }
 

@@ -99,6 +99,27 @@ TEST(UserTallyTest, EveryDistinctUserHasASlot) {
   EXPECT_EQ(t.slotCount(), 65536u);
 }
 
+// Names of every length a text may have keep their bytes and their slots, long ones that
+// differ only in their middle among them.
+TEST(UserTallyTest, NamesOfEveryLengthKeepTheirSlots) {
+  std::vector<Text> names;
+  for (size_t length : {0u, 1u, 15u, 16u, 17u, 255u, 256u, 4000u, 32767u})
+    for (char middle : {'a', 'b'}) {
+      Text name(length, 'X');
+      if (length > 2) name[length / 2] = middle;
+      if (length > 2 || middle == 'a') names.push_back(name);
+    }
+  UserTally t;
+  startTally(t);
+  for (int round = 0; round < 2; ++round)
+    for (const Text& name : names) tallyRecord(t, name, 1);
+  ASSERT_EQ(t.slotCount(), names.size());
+  for (size_t slot = 0; slot < names.size(); ++slot) {
+    EXPECT_EQ(t.names[slot], names[slot]) << slot;
+    EXPECT_EQ(t.fileCounts[slot], 2) << slot;
+  }
+}
+
 // The grand total stays exact beyond the 32-bit range.
 TEST(UserTallyTest, TotalBeyond32Bits) {
   UserTally t;
@@ -106,6 +127,41 @@ TEST(UserTallyTest, TotalBeyond32Bits) {
   for (int i = 0; i < 300; ++i) tallyRecord(t, "U" + std::to_string(i), 16000000);
   finishTally(t);
   EXPECT_EQ(t.totalBytes, 4800000000LL);
+}
+
+// The pass's total is the counts added one at a time, whatever mix of whole, fractional,
+// negative and large counts comes in runs of any length, and fails where they pass 2^63.
+TEST(UserTallyTest, TotalIsTheCountsAddedOneByOne) {
+  std::mt19937 random(20270102);
+  const float odd[] = {2.5f, -3.5f, 0.5f, 1.75f, -0.0f, 1099511627776.0f, 1e18f, -1e12f};
+  for (int round = 0; round < 400; ++round) {
+    UserTally t;
+    const size_t n = random() % 1200;
+    for (size_t i = 0; i < n; ++i)
+      t.byteCounts.push_back(random() % 50 == 0 ? odd[random() % 8]
+                                                : static_cast<float>(random() % 20000000));
+    std::int64_t want = 0;
+    for (float bytes : t.byteCounts) want = addRounded(want, bytes);
+    finishTally(t);
+    ASSERT_EQ(t.totalBytes, want) << round;
+  }
+  // Near the limit: ten counts of 10^18 pass it; nine, then counts of 2^39, reach it at the
+  // 406,312th; a step past it fails even when the next count comes back below.
+  const float tenE18 = 1e18f, step = 549755813888.0f;
+  const std::int64_t nine = 9 * static_cast<std::int64_t>(tenE18);
+  auto nearTheLimit = [&](size_t steps, std::vector<float> after) {
+    UserTally t;
+    t.byteCounts.assign(9, tenE18);
+    t.byteCounts.resize(9 + steps, step);
+    t.byteCounts.insert(t.byteCounts.end(), after.begin(), after.end());
+    return t;
+  };
+  UserTally fits = nearTheLimit(406311, {});
+  finishTally(fits);
+  EXPECT_EQ(fits.totalBytes, nine + 406311 * static_cast<std::int64_t>(step));
+  for (UserTally past :
+       {nearTheLimit(406312, {}), nearTheLimit(406311, {step, -step}), nearTheLimit(0, {tenE18})})
+    EXPECT_THROW(finishTally(past), RunError);
 }
 
 TEST(UserTallyTest, AddRoundedHalvesToEven) {
