@@ -15,7 +15,11 @@ void writeWorkFileLines(FileTable& files, const UserTally& t) {
   constexpr size_t kLineRoom = 2 * kWorkItemRoom + 8;  // beside the name: quotes, commas, CR LF
   std::vector<char> lines(kGather + kLineRoom);
   size_t used = 0;
+  // The names come in the order of the ranking, their bytes in that of the slots: each is
+  // asked for some lines ahead, as on a board of many callers it comes from far memory.
+  constexpr size_t kAhead = 16;
   for (size_t slot = 0; slot < t.slotCount(); ++slot) {
+    if (slot + kAhead < t.slotCount()) __builtin_prefetch(t.names[slot + kAhead].data());
     const std::string_view name = t.names[slot];
     if (lines.size() < used + name.size() + kLineRoom) lines.resize(used + name.size() + kLineRoom);
     char* p = lines.data() + used;

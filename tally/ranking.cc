@@ -60,9 +60,9 @@ void rankUsers(UserTally& tally, const Text& listByLetter) {
 
   // The exchange sort of neighbours (full sweeps until one exchanges nothing) is this
   // program's ranking: descending key, then descending bytes, slots equal in both in their
-  // order. Sorting packed integer keys with the slot as the last tie-break gives exactly its
-  // order; finishTally has already refused the non-finite sums that have no place in it.
-  // Sorted stably by bytes and then, when they rank, by files, they come in that order.
+  // order. Sorting the slots stably by the bytes' order keys and then, when files rank, by
+  // the files' gives exactly its order; finishTally has already refused the non-finite sums
+  // that have no place in it.
   LargeTable<std::uint64_t> ranked(count), other(count);
   for (size_t i = 0; i < count; ++i) ranked[i] = itemOf(bytes[i], static_cast<std::uint32_t>(i));
   sortDescending(ranked, other);
