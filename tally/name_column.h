@@ -21,8 +21,10 @@ struct NameColumn {
     const std::uint64_t place = places[slot];
     return {bytes.data() + (place >> 16), static_cast<std::size_t>(place & 0xFFFF)};
   }
-  // A name of at most 65,535 bytes (a text has at most 32,767).
+  // A name of at most 65,535 bytes (a text has at most 32,767). The block has room from the
+  // first name on, so that even an empty name's view points at memory.
   void push_back(std::string_view name) {
+    if (bytes.capacity() == 0) bytes.reserve(64);
     places.push_back(static_cast<std::uint64_t>(bytes.size()) << 16 | name.size());
     bytes.insert(bytes.end(), name.begin(), name.end());
   }

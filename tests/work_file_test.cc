@@ -80,5 +80,21 @@ TEST(WorkFileTest, LinesAgreeWithPutRecord) {
   EXPECT_EQ(fast.size(), plain.size());
 }
 
+// A pass whose callers all have the empty name has no name bytes at all.
+TEST(WorkFileTest, OnlyEmptyNames) {
+  UserTally t;
+  for (float bytes : {5.0f, 7.0f}) {
+    t.names.push_back("");
+    t.fileCounts.push_back(1);
+    t.byteCounts.push_back(bytes);
+  }
+  test::ScratchDir dir;
+  FileTable files;
+  openFile(files, dir.file("EMPTY"), kWorkHandle, FileMode::Write);
+  writeWorkFileLines(files, t);
+  closeAllFiles(files);
+  EXPECT_EQ(test::readFile(dir.file("EMPTY")), "\"\",1,5\r\n\"\",1,7\r\n");
+}
+
 }  // namespace
 }  // namespace quill
