@@ -5,6 +5,7 @@
 // reorders the words and leaves the bytes where they are.
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "textio/large_table.h"
@@ -12,7 +13,8 @@
 namespace quill {
 
 struct NameColumn {
-  LargeTable<char> bytes;            // every slot's name, in the order the slots were taken
+  LargeTable<char> bytes;  // every slot's name, in the order the slots were taken, then room
+  std::size_t used = 0;    // the bytes the names take
   LargeTable<std::uint64_t> places;  // by slot: the name's start << 16 | its length
 
   std::size_t size() const { return places.size(); }
@@ -22,15 +24,28 @@ struct NameColumn {
     return {bytes.data() + (place >> 16), static_cast<std::size_t>(place & 0xFFFF)};
   }
   // A name of at most 65,535 bytes (a text has at most 32,767). The block has room from the
-  // first name on, so that even an empty name's view points at memory.
+  // first name on, so that even an empty name's view points at memory. A short name, nearly
+  // every one, is copied by two overlapping moves, not by a call.
   void push_back(std::string_view name) {
-    if (bytes.capacity() == 0) bytes.reserve(64);
-    places.push_back(static_cast<std::uint64_t>(bytes.size()) << 16 | name.size());
-    bytes.insert(bytes.end(), name.begin(), name.end());
+    const std::size_t n = name.size();
+    if (used + n > bytes.size()) bytes.resize(2 * bytes.size() + n + 64);
+    places.push_back(static_cast<std::uint64_t>(used) << 16 | n);
+    char* to = bytes.data() + used;
+    const char* from = name.data();
+    if (n >= 8 && n <= 16) {
+      std::uint64_t head, tail;
+      std::memcpy(&head, from, 8);
+      std::memcpy(&tail, from + n - 8, 8);
+      std::memcpy(to, &head, 8);
+      std::memcpy(to + n - 8, &tail, 8);
+    } else if (n != 0) {
+      std::memcpy(to, from, n);
+    }
+    used += n;
   }
   // Forgets every name and keeps the room: the next pass has as many callers, or nearly.
   void clear() {
-    bytes.clear();
+    used = 0;
     places.clear();
   }
 };
