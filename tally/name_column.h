@@ -28,7 +28,7 @@ struct NameColumn {
   // every one, is copied by two overlapping moves, not by a call.
   void push_back(std::string_view name) {
     const std::size_t n = name.size();
-    if (used + n > bytes.size()) bytes.resize(2 * bytes.size() + n + 64);
+    if (used + n >= bytes.size()) bytes.resize(2 * bytes.size() + n + 64);
     places.push_back(static_cast<std::uint64_t>(used) << 16 | n);
     char* to = bytes.data() + used;
     const char* from = name.data();
