@@ -95,6 +95,10 @@ TEST(FaultHarnessTest, TheNthCallFails) {
           EXPECT_EQ(now.at(name), earlier.at(name)) << what << name;
         }
       }
+      // An output whose sync failed is not put in place: its writing did not finish.
+      if (std::string(call) == "fdatasync") {
+        EXPECT_NE(now, fresh) << what;
+      }
       // The commit renames in a fixed order, the bulletins and the page first, and goes on past
       // a rename that fails: the Nth rename's output alone stays as it was.
       if (std::string(call) == "rename") {

@@ -43,6 +43,20 @@ TEST(FileTableTest, WriteThenReadBack) {
   EXPECT_EQ(readFile(dir.file("OUT")), "");
 }
 
+// An output closed (its sync under way) and then written again holds the second writing.
+TEST(FileTableTest, AnOutputWrittenAgainAfterItsClose) {
+  ScratchDir dir;
+  FileTable files;
+  for (const char* text : {"first", "second"}) {
+    openFile(files, dir.file("OUT"), 2, FileMode::Write);
+    putText(files, 2, text);
+    closeFile(files, 2);
+  }
+  EXPECT_EQ(readFile(dir.file("OUT")), "");  // nothing is in place before the commit
+  closeAllFiles(files);
+  EXPECT_EQ(readFile(dir.file("OUT")), "second");
+}
+
 // Appending starts at the first byte 26 among the last 128 bytes, else at the end.
 TEST(FileTableTest, AppendModes) {
   struct Case {

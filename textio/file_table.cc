@@ -68,6 +68,9 @@ int openDescriptor(const std::string& path, int flags) {
 // The descriptor an output's bytes go through: its new file, or the target itself in place.
 int openOutput(FileTable& files, const Text& name, const std::string& path, FileMode mode) {
   OutputFile* known = findOutput(files.outputs, path);
+  // Written again: its last writing must have reached the disk (a failed sync may have lost
+  // it for good, whatever a later sync says).
+  if (known) awaitOutput(*known);
   OutputFile& output =
       known ? *known : planOutput(files.outputs, name, path, mode == FileMode::Write);
   if (mode == FileMode::Write) restartOutput(output);

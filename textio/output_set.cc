@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <unistd.h>
@@ -12,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <system_error>
+#include <utility>
 
 #include "textio/io_errors.h"
 #include "textio/run_error.h"
@@ -172,7 +176,47 @@ mode_t processUmask() {
   return mask;
 }
 
+// The sync of a new file: its error number, or 0.
+int syncNewFile(int fd) { return fdatasync(fd) != 0 && errno != EINVAL ? errno : 0; }
+
+// Begins the output's sync on a thread of its own. The thread starts with every signal
+// blocked, so that each signal still reaches the run's own thread, where its handling is held
+// back and let through; where no thread can start, the sync is made here.
+void startSync(OutputFile& output) {
+  const int fd = output.fd;
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &previous);
+  try {
+    output.syncing = std::async(std::launch::async, syncNewFile, fd);
+  } catch (const std::system_error&) {
+    std::promise<int> now;
+    now.set_value(syncNewFile(fd));
+    output.syncing = now.get_future();
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// Waits for the output's sync, if one is under way: its error number, or 0.
+int awaitSync(OutputFile& output) { return output.syncing.valid() ? output.syncing.get() : 0; }
+
+// Settles every sync under way: the outputs whose sync succeeded are finished, and the first
+// failure is kept in first.
+void settleSyncs(OutputSet& set, bool& failed, RunError& first) {
+  for (OutputFile& output : set.outputs) {
+    if (!output.syncing.valid()) continue;
+    const int err = awaitSync(output);
+    if (err == 0) {
+      output.finished = true;
+    } else if (!failed) {
+      first = namedError(ioErrorNumber(err), output.name, output.path);
+      failed = true;
+    }
+  }
+}
+
 void dropNewFile(OutputFile& output) {
+  awaitSync(output);  // its descriptor is in use until then
   if (output.newPath.empty()) return;
   {
     EndingSignalsHeld held;
@@ -233,13 +277,18 @@ OutputFile& planOutput(OutputSet& set, const Text& name, const std::string& host
   return set.outputs.back();
 }
 
+void awaitOutput(OutputFile& output) {
+  if (!output.syncing.valid()) return;
+  const int err = awaitSync(output);
+  if (err != 0) raiseNamedError(ioErrorNumber(err), output.name, output.path);
+  output.finished = true;
+}
+
 void finishOutput(OutputFile& output) {
   if (!output.replace) {
     output.finished = true;
     return;
   }
-  if (fdatasync(output.fd) != 0 && errno != EINVAL)
-    raiseNamedError(ioErrorNumber(errno), output.name, output.path);
   mode_t mode = 0666 & ~processUmask();
   if (output.hadOld) {
     // Owner first: a change of owner clears the set-id bits of the mode. Where the old file
@@ -253,10 +302,11 @@ void finishOutput(OutputFile& output) {
     mode = output.old.st_mode & 07777;
   }
   if (fchmod(output.fd, mode) != 0) raiseNamedError(ioErrorNumber(errno), output.name, output.path);
-  output.finished = true;
+  startSync(output);
 }
 
 void restartOutput(OutputFile& output) {
+  awaitSync(output);  // its descriptor is in use until then
   output.finished = false;
   if (!output.replace) return;
   if (ftruncate(output.fd, 0) != 0 || lseek(output.fd, 0, SEEK_SET) != 0)
@@ -264,6 +314,9 @@ void restartOutput(OutputFile& output) {
 }
 
 void commitOutputs(OutputSet& set) {
+  bool failed = false;
+  RunError first(0, "");
+  settleSyncs(set, failed, first);
   for (OutputFile& output : set.outputs)
     if (!output.committed && !output.finished) dropNewFile(output);
   // The renames follow one another with nothing between them: a KILL in this step, the one
@@ -277,8 +330,6 @@ void commitOutputs(OutputSet& set) {
       if (rename(output.newPath.c_str(), output.target.c_str()) != 0) renameErrors[i] = errno;
     }
   }
-  bool failed = false;
-  RunError first(0, "");
   std::vector<std::string> folders;
   for (size_t i = 0; i < set.outputs.size(); ++i) {
     OutputFile& output = set.outputs[i];

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -15,17 +16,18 @@
 namespace quill {
 
 struct OutputFile {
-  Text name;               // as the caller gave it, for the messages
-  std::string path;        // the host path it resolved to
-  std::string target;      // the file its bytes belong to: the path, or what a trusted link names
-  bool replace = false;    // through a new file; false: written in place
-  std::string newPath;     // the new file, until it is renamed or removed
-  int fd = -1;             // the new file, open and locked until it is renamed or removed
-  bool finished = false;   // written whole and synced (with the old file's mode and owner)
-  bool committed = false;  // the new file is in place, or (in place) its writing finished
-  bool begun = false;      // in place: its writing has begun, so its old bytes are gone
-  bool hadOld = false;     // a file stood at the target when the output was decided
-  struct stat old {};      // that file, whose mode, owner and group the new file takes
+  Text name;                 // as the caller gave it, for the messages
+  std::string path;          // the host path it resolved to
+  std::string target;        // the file its bytes belong to: the path, or what a trusted link names
+  bool replace = false;      // through a new file; false: written in place
+  std::string newPath;       // the new file, until it is renamed or removed
+  int fd = -1;               // the new file, open and locked until it is renamed or removed
+  bool finished = false;     // written whole and synced (with the old file's mode and owner)
+  std::future<int> syncing;  // the new file's sync, under way: its error number, or 0
+  bool committed = false;    // the new file is in place, or (in place) its writing finished
+  bool begun = false;        // in place: its writing has begun, so its old bytes are gone
+  bool hadOld = false;       // a file stood at the target when the output was decided
+  struct stat old {};        // that file, whose mode, owner and group the new file takes
 };
 
 struct OutputSet {
@@ -51,15 +53,21 @@ OutputFile& planOutput(OutputSet& set, const Text& name, const std::string& host
 // The output already decided for a host path, or null.
 OutputFile* findOutput(OutputSet& set, const std::string& hostPath);
 
-// The output's writing is complete: its new file synced and given the old file's mode, owner
-// and group. Raises the output's error when that fails; it then stays unfinished.
+// The output's writing is complete: its new file given the old file's mode, owner and group,
+// and its sync begun on a thread of its own, so that the run goes on while the disk writes.
+// The output is finished once its sync is found done (by awaitOutput or the commit). Raises
+// the output's error when a step fails; it then stays unfinished.
 void finishOutput(OutputFile& output);
+// Waits for the output's sync, if one is under way; raises its error when it failed, and the
+// output then stays unfinished.
+void awaitOutput(OutputFile& output);
 // Empties an unfinished replacement's new file for a fresh write.
 void restartOutput(OutputFile& output);
 
-// Renames every finished new file into place, with the ending signals held, then syncs each
-// folder renamed into; removes every unfinished one. Raises the first failure once all are
-// done (a rename that fails leaves that output as it was).
+// Settles every sync under way, renames every finished new file into place, with the ending
+// signals held, then syncs each folder renamed into; removes every unfinished one. Raises the
+// first failure once all are done (a sync or a rename that fails leaves that output as it
+// was).
 void commitOutputs(OutputSet& set);
 // What commitOutputs leaves unfinished, named.
 OutputsLeft outputsLeft(const OutputSet& set);
