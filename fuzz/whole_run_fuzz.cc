@@ -82,16 +82,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   writeBytes("QUILL.DEF", parts[0], lengths[0]);
 
   quill::RunParameters p;
+  quill::FileTable files;
+  files.lineWait = {};
   try {
-    quill::FileTable files;
-    files.lineWait = {};
     quill::readRunParameters(files, p);
     if (!plainName(p.bulletinName) || !plainName(p.uploadLogPath) || !plainName(p.downloadLogPath))
       return 0;
     writeBytes(p.uploadLogPath, parts[1], lengths[1]);
     writeBytes(p.downloadLogPath, parts[2], lengths[2]);
   } catch (const quill::RunError&) {
-    // A parameter file the run itself will refuse: it must end in the help screen.
+    // A parameter file the run itself will refuse: it must end in the help screen. Its
+    // handle is closed here, as the run's own trap closes the run's.
+    quill::abandonFiles(files);
   }
 
   auto run = std::make_unique<quill::RunState>();
