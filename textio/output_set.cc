@@ -180,21 +180,29 @@ mode_t processUmask() {
 int syncNewFile(int fd) { return fdatasync(fd) != 0 && errno != EINVAL ? errno : 0; }
 
 // Begins the output's sync on a thread of its own. The thread starts with every signal
-// blocked, so that each signal still reaches the run's own thread, where its handling is held
-// back and let through; where no thread can start, the sync is made here.
+// blocked (it takes the mask of the thread that starts it), so that each signal still reaches
+// the run's own thread, where its handling is held back and let through; where no thread can
+// start, the sync is made here.
 void startSync(OutputFile& output) {
   const int fd = output.fd;
-  sigset_t all, previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &previous);
+  struct AllSignalsBlocked {
+    sigset_t previous;
+    AllSignalsBlocked() {
+      sigset_t all;
+      sigfillset(&all);
+      pthread_sigmask(SIG_BLOCK, &all, &previous);
+    }
+    ~AllSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
+  };
   try {
+    AllSignalsBlocked blocked;
     output.syncing = std::async(std::launch::async, syncNewFile, fd);
+    return;
   } catch (const std::system_error&) {
-    std::promise<int> now;
-    now.set_value(syncNewFile(fd));
-    output.syncing = now.get_future();
   }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  std::promise<int> now;
+  now.set_value(syncNewFile(fd));
+  output.syncing = now.get_future();
 }
 
 // Waits for the output's sync, if one is under way: its error number, or 0.
