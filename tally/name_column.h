@@ -18,7 +18,6 @@ struct NameColumn {
   LargeTable<std::uint64_t> places;  // by slot: the name's start << 16 | its length
 
   std::size_t size() const { return places.size(); }
-  bool empty() const { return places.empty(); }
   std::string_view operator[](std::size_t slot) const {
     const std::uint64_t place = places[slot];
     return {bytes.data() + (place >> 16), static_cast<std::size_t>(place & 0xFFFF)};

@@ -1,6 +1,5 @@
 #include "tally/ranking.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -53,7 +52,6 @@ std::uint32_t slotOf(std::uint64_t item) { return static_cast<std::uint32_t>(ite
 
 void rankUsers(UserTally& tally, const Text& listByLetter) {
   const bool byFiles = compareText(listByLetter, "F") == Order::Equal;
-  const auto& key = byFiles ? tally.fileCounts : tally.byteCounts;
   const auto& bytes = tally.byteCounts;
   const size_t count = tally.slotCount();
   if (count < 2) return;
@@ -67,7 +65,7 @@ void rankUsers(UserTally& tally, const Text& listByLetter) {
   for (size_t i = 0; i < count; ++i) ranked[i] = itemOf(bytes[i], static_cast<std::uint32_t>(i));
   sortDescending(ranked, other);
   if (byFiles) {
-    for (std::uint64_t& item : ranked) item = itemOf(key[slotOf(item)], slotOf(item));
+    for (std::uint64_t& item : ranked) item = itemOf(tally.fileCounts[slotOf(item)], slotOf(item));
     sortDescending(ranked, other);
   }
 

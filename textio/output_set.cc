@@ -3,8 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <unistd.h>
@@ -185,17 +183,8 @@ int syncNewFile(int fd) { return fdatasync(fd) != 0 && errno != EINVAL ? errno :
 // start, the sync is made here.
 void startSync(OutputFile& output) {
   const int fd = output.fd;
-  struct AllSignalsBlocked {
-    sigset_t previous;
-    AllSignalsBlocked() {
-      sigset_t all;
-      sigfillset(&all);
-      pthread_sigmask(SIG_BLOCK, &all, &previous);
-    }
-    ~AllSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
-  };
   try {
-    AllSignalsBlocked blocked;
+    AllSignalsHeld held;
     output.syncing = std::async(std::launch::async, syncNewFile, fd);
     return;
   } catch (const std::system_error&) {
@@ -208,16 +197,13 @@ void startSync(OutputFile& output) {
 // Waits for the output's sync, if one is under way: its error number, or 0.
 int awaitSync(OutputFile& output) { return output.syncing.valid() ? output.syncing.get() : 0; }
 
-// Settles every sync under way: the outputs whose sync succeeded are finished, and the first
-// failure is kept in first.
+// Settles every sync under way (awaitOutput), keeping the first failure in first.
 void settleSyncs(OutputSet& set, bool& failed, RunError& first) {
   for (OutputFile& output : set.outputs) {
-    if (!output.syncing.valid()) continue;
-    const int err = awaitSync(output);
-    if (err == 0) {
-      output.finished = true;
-    } else if (!failed) {
-      first = namedError(ioErrorNumber(err), output.name, output.path);
+    try {
+      awaitOutput(output);
+    } catch (const RunError& error) {
+      if (!failed) first = error;
       failed = true;
     }
   }
@@ -314,7 +300,6 @@ void finishOutput(OutputFile& output) {
 }
 
 void restartOutput(OutputFile& output) {
-  awaitSync(output);  // its descriptor is in use until then
   output.finished = false;
   if (!output.replace) return;
   if (ftruncate(output.fd, 0) != 0 || lseek(output.fd, 0, SEEK_SET) != 0)

@@ -1,5 +1,7 @@
 #include "textio/signal_scope.h"
 
+#include <pthread.h>
+
 #include <cstring>
 
 namespace quill {
@@ -92,5 +94,13 @@ EndingSignalsHeld::EndingSignalsHeld() {
 }
 
 EndingSignalsHeld::~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &previous, nullptr); }
+
+AllSignalsHeld::AllSignalsHeld() {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &previous);
+}
+
+AllSignalsHeld::~AllSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
 
 }  // namespace quill

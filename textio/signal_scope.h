@@ -38,4 +38,14 @@ struct EndingSignalsHeld {
   EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
 };
 
+// Every signal blocked for the object's life, in the calling thread: a thread started meanwhile
+// takes that mask, so that the run's signals all reach the run's own thread.
+struct AllSignalsHeld {
+  sigset_t previous;
+  AllSignalsHeld();
+  ~AllSignalsHeld();
+  AllSignalsHeld(const AllSignalsHeld&) = delete;
+  AllSignalsHeld& operator=(const AllSignalsHeld&) = delete;
+};
+
 }  // namespace quill
