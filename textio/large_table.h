@@ -1,7 +1,7 @@
 #pragma once
-// Room for a table that a board of many callers grows to megabytes: such room is taken in
-// huge pages where the system gives them. Each 4 KB page a table touches first costs a
-// fault, which for the tables of 100,000 callers comes to thousands of faults a pass.
+// Room for a table that a board of many callers grows to megabytes: such room comes from the
+// arena (textio/room_arena.h), in huge pages where the system gives them, and is used again
+// once a table gives it back.
 
 #include <cstddef>
 #include <vector>

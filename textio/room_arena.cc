@@ -1,0 +1,105 @@
+#include "textio/room_arena.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
+namespace quill {
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// Blocks are whole multiples of this, so that a hole left by one table fits another.
+constexpr std::size_t kBlock = std::size_t{64} << 10;
+
+// The length of the block for n bytes; 0 when there is none.
+std::size_t blockLength(std::size_t n) {
+  return n > SIZE_MAX - (kBlock - 1) ? 0 : (n + kBlock - 1) & ~(kBlock - 1);
+}
+
+}  // namespace
+
+bool reserveArena(RoomArena& arena, std::size_t n) {
+  if (n == 0 || n % kHugePage != 0 || n > SIZE_MAX - kHugePage) return false;
+  const std::size_t spare = n + kHugePage;
+  void* mapped =
+      mmap(nullptr, spare, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (mapped == MAP_FAILED) return false;
+  // Cut to a stretch that starts at a huge page.
+  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+  if (aligned > start) munmap(mapped, aligned - start);
+  if (aligned + n < start + spare)
+    munmap(reinterpret_cast<void*>(aligned + n), start + spare - aligned - n);
+  arena = RoomArena{};
+  arena.base = reinterpret_cast<char*>(aligned);
+  arena.reserved = n;
+  madvise(arena.base, n, MADV_HUGEPAGE);  // a wish: without huge pages the room is as good
+  return true;
+}
+
+void* takeFromArena(RoomArena& arena, std::size_t n) {
+  const std::size_t length = blockLength(n);
+  if (!arena.base || length == 0) return nullptr;
+  for (auto hole = arena.holes.begin(); hole != arena.holes.end(); ++hole) {
+    if (hole->second < length) continue;
+    const std::size_t at = hole->first, rest = hole->second - length;
+    arena.holes.erase(hole);
+    try {
+      if (rest) arena.holes.emplace(at + length, rest);
+    } catch (...) {  // no memory for the note: the rest stays unused
+    }
+    return arena.base + at;
+  }
+  if (length > arena.reserved - arena.top) return nullptr;
+  const std::size_t end = arena.top + length;
+  if (end > arena.usable) {
+    // Whole huge pages at a time: a huge page is only given where it is usable whole.
+    const std::size_t usable = std::min(arena.reserved, (end + kHugePage - 1) & ~(kHugePage - 1));
+    if (mprotect(arena.base + arena.usable, usable - arena.usable, PROT_READ | PROT_WRITE) != 0)
+      return nullptr;
+    arena.usable = usable;
+  }
+  void* block = arena.base + arena.top;
+  arena.top = end;
+  return block;
+}
+
+bool giveToArena(RoomArena& arena, void* p, std::size_t n) {
+  const auto address = reinterpret_cast<std::uintptr_t>(p);
+  const auto base = reinterpret_cast<std::uintptr_t>(arena.base);
+  if (!arena.base || address < base || address - base >= arena.reserved) return false;
+  std::size_t at = address - base, length = blockLength(n);
+  // Merged with the free neighbours on each side, so that holes do not splinter.
+  auto next = arena.holes.lower_bound(at);
+  if (next != arena.holes.end() && next->first == at + length) {
+    length += next->second;
+    next = arena.holes.erase(next);
+  }
+  if (next != arena.holes.begin()) {
+    const auto before = std::prev(next);
+    if (before->first + before->second == at) {
+      at = before->first;
+      length += before->second;
+      arena.holes.erase(before);
+    }
+  }
+  if (at + length == arena.top) {
+    arena.top = at;
+    return true;
+  }
+  try {
+    arena.holes.emplace(at, length);
+  } catch (...) {  // no memory for the note: the block stays unused
+  }
+  return true;
+}
+
+void releaseArena(RoomArena& arena) {
+  if (arena.base) munmap(arena.base, arena.reserved);
+  arena = RoomArena{};
+}
+
+}  // namespace quill
