@@ -4,6 +4,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -36,13 +37,15 @@ LeadingDigits exactLeadingDigits(float magnitude) {
   return out;
 }
 
+// The two digits of each number below 100, for writing digits two at a time.
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // The digits of n written at out, two at a time from the right (half the divisions, each of
 // which waits on the one before); the end of what was written.
 char* putDigits(char* out, std::uint64_t n) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
   char* const end = out + decimalDigits(n);
   char* p = end;
   for (; n >= 100; n /= 100) std::memcpy(p -= 2, kPairs + 2 * (n % 100), 2);
@@ -126,20 +129,46 @@ std::uint32_t largeWholeDigits(std::uint64_t n, int& power) {
   return d;
 }
 
-// Its number item: d.ddddddE+pp.
+// The eight decimal digits of n (below 10^8), zero-padded, as the bytes of a word in the order
+// they are written (on a machine that keeps a word's low byte first): the halves, then the
+// pairs, then the digits split in the word's lanes all at once, with no chain of divisions.
+std::uint64_t eightDigits(std::uint32_t n) {
+  std::uint64_t v = n / 10000 | static_cast<std::uint64_t>(n % 10000) << 32;
+  std::uint64_t high = (v * 10486) >> 20 & 0x0000007F0000007Full;  // each lane's hundreds
+  v = high | (v - high * 100) << 16;
+  high = (v * 103) >> 10 & 0x000F000F000F000Full;  // each lane's tens
+  v = high | (v - high * 10) << 8;
+  return v | 0x3030303030303030ull;
+}
+
+// Its number item: d.ddddddE+pp. The digits after the point go in as one word, whose zeros past
+// them the exponent covers or the room after the item takes.
 char* putLargeWhole(char* out, std::uint64_t n) {
   int power;
-  char digits[7];
-  const auto count = putDigits(digits, largeWholeDigits(n, power)) - digits;
-  *out++ = digits[0];
-  if (count > 1) {
-    *out++ = '.';
-    std::memcpy(out, digits + 1, static_cast<size_t>(count - 1));
-    out += count - 1;
+  const std::uint32_t d = largeWholeDigits(n, power);
+  if constexpr (std::endian::native != std::endian::little) {
+    char digits[7];
+    const auto count = putDigits(digits, d) - digits;
+    *out++ = digits[0];
+    if (count > 1) {
+      *out++ = '.';
+      std::memcpy(out, digits + 1, static_cast<size_t>(count - 1));
+      out += count - 1;
+    }
+  } else {
+    const int count = decimalDigits(d);
+    const std::uint64_t digits = eightDigits(d) >> (8 * (8 - count));  // the first one lowest
+    *out++ = static_cast<char>(digits);
+    if (count > 1) {
+      *out = '.';
+      const std::uint64_t rest = digits >> 8;
+      std::memcpy(out + 1, &rest, 8);
+      out += count;
+    }
   }
-  std::memcpy(out, "E+0", 3);
-  out += power < 10 ? 3 : 2;
-  return putDigits(out, static_cast<std::uint64_t>(power));
+  std::memcpy(out, "E+", 2);
+  std::memcpy(out + 2, kPairs + 2 * power, 2);  // the power has two digits: 07 to 18
+  return out + 4;
 }
 
 // The other kind of whole number whose item is written straight in.
@@ -180,7 +209,19 @@ Text numberText(std::int64_t value) {
 }
 
 char* putWorkItemText(char* out, float value) {
-  if (smallWhole(value)) return putDigits(out, static_cast<std::uint32_t>(value));
+  if (smallWhole(value)) {
+    // Most counts of files have one or two digits.
+    const auto n = static_cast<std::uint32_t>(value);
+    if (n < 10) {
+      *out = static_cast<char>('0' + n);
+      return out + 1;
+    }
+    if (n < 100) {
+      std::memcpy(out, kPairs + 2 * n, 2);
+      return out + 2;
+    }
+    return putDigits(out, n);
+  }
   if (largeWhole(value)) return putLargeWhole(out, static_cast<std::uint64_t>(value));
   return putOtherItem(out, value);
 }
