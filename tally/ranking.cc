@@ -65,7 +65,17 @@ void rankUsers(UserTally& tally, const Text& listByLetter) {
   for (size_t i = 0; i < count; ++i) ranked[i] = itemOf(bytes[i], static_cast<std::uint32_t>(i));
   sortDescending(ranked, other);
   if (byFiles) {
-    for (std::uint64_t& item : ranked) item = itemOf(tally.fileCounts[slotOf(item)], slotOf(item));
+    // Counts of files are whole numbers from 0 (nearly always below 2,048, one digit of the
+    // sort): as such they sort in the order of their order keys, in fewer passes.
+    bool whole = true;
+    for (const float files : tally.fileCounts)
+      whole &= files >= 0.0f && files < 4294967296.0f &&
+               static_cast<float>(static_cast<std::uint32_t>(files)) == files;
+    for (std::uint64_t& item : ranked) {
+      const float files = tally.fileCounts[slotOf(item)];
+      const std::uint64_t key = whole ? static_cast<std::uint32_t>(files) : orderKey(files);
+      item = key << 32 | slotOf(item);
+    }
     sortDescending(ranked, other);
   }
 
