@@ -57,6 +57,34 @@ TEST(FileTableTest, AnOutputWrittenAgainAfterItsClose) {
   EXPECT_EQ(readFile(dir.file("OUT")), "second");
 }
 
+// The files a commit replaces are held across its renames and let go after: none is left
+// open, and a reader of an old one still reads it whole.
+TEST(FileTableTest, ReplacedFilesAreLetGo) {
+  ScratchDir dir;
+  auto descriptors = [] {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+      ++n;
+    return n;
+  };
+  writeFile(dir.file("A"), std::string(300000, 'a'));
+  writeFile(dir.file("B"), "old b");
+  std::ifstream reader(dir.file("A"));
+  const size_t before = descriptors();
+  FileTable files;
+  for (const char* name : {"A", "B"}) {
+    openFile(files, dir.file(name), 2, FileMode::Write);
+    putText(files, 2, std::string("new ") + name);
+    closeFile(files, 2);
+  }
+  closeAllFiles(files);
+  EXPECT_EQ(descriptors(), before);
+  EXPECT_EQ(readFile(dir.file("A")), "new A");
+  EXPECT_EQ(readFile(dir.file("B")), "new B");
+  const std::string old((std::istreambuf_iterator<char>(reader)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(old, std::string(300000, 'a'));
+}
+
 // Appending starts at the first byte 26 among the last 128 bytes, else at the end.
 TEST(FileTableTest, AppendModes) {
   struct Case {

@@ -194,6 +194,41 @@ void startSync(OutputFile& output) {
   output.syncing = now.get_future();
 }
 
+// The old files that the commit's renames put out of the folder, each held (as a path only,
+// never opened) across the renames. A rename over the last name of a large file would free
+// its blocks before it returns, and a file system that discards freed blocks at once waits on
+// the disk for that: about a millisecond for 2 MB. Held, the renames follow one another at
+// once, and the files are let go after, each on a thread of its own so that the waits
+// overlap one another and the folder's sync; the holder waits for them as it ends.
+struct HeldOldFiles {
+  std::vector<int> fds;
+  std::vector<std::future<int>> closing;
+
+  HeldOldFiles() = default;
+  HeldOldFiles(const HeldOldFiles&) = delete;
+  HeldOldFiles& operator=(const HeldOldFiles&) = delete;
+  ~HeldOldFiles() {
+    for (int fd : fds) close(fd);
+  }
+  void hold(const std::string& path) {
+    const int fd = open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) fds.push_back(fd);
+  }
+  // Begins letting every held file go; where no thread starts, the file goes here.
+  void letGo() {
+    for (int fd : fds) {
+      try {
+        AllSignalsHeld held;
+        closing.push_back(std::async(std::launch::async, close, fd));
+        continue;
+      } catch (const std::system_error&) {
+      }
+      close(fd);
+    }
+    fds.clear();
+  }
+};
+
 // Waits for the output's sync, if one is under way: its error number, or 0.
 int awaitSync(OutputFile& output) { return output.syncing.valid() ? output.syncing.get() : 0; }
 
@@ -315,6 +350,9 @@ void commitOutputs(OutputSet& set) {
   // The renames follow one another with nothing between them: a KILL in this step, the one
   // moment it can mix two runs' outputs, has only that long to land.
   std::vector<int> renameErrors(set.outputs.size(), 0);
+  HeldOldFiles oldFiles;
+  for (const OutputFile& output : set.outputs)
+    if (!output.committed && output.finished && output.replace) oldFiles.hold(output.target);
   {
     EndingSignalsHeld held;
     for (size_t i = 0; i < set.outputs.size(); ++i) {
@@ -323,6 +361,7 @@ void commitOutputs(OutputSet& set) {
       if (rename(output.newPath.c_str(), output.target.c_str()) != 0) renameErrors[i] = errno;
     }
   }
+  oldFiles.letGo();
   std::vector<std::string> folders;
   for (size_t i = 0; i < set.outputs.size(); ++i) {
     OutputFile& output = set.outputs[i];
