@@ -7,8 +7,9 @@ namespace quill {
 namespace {
 
 constexpr std::size_t kFirstCapacity = 1 << 12;
-constexpr std::size_t kGrowth = 2;  // no larger than it must be: a board of many callers
-                                    // spends more on fresh pages than on rehashing
+// Up to this capacity (2 MB of entries, some 200,000 callers) the index grows four times at a
+// time, so that a pass of 100,000 new callers rehashes three times, not five; past it, twice.
+constexpr std::size_t kQuickGrowthUpTo = std::size_t{1} << 18;
 
 // Moves every entry into a table of the new capacity, by the hashes they keep.
 void rehash(UserIndex& index, std::size_t capacity) {
@@ -33,7 +34,9 @@ std::size_t addSlot(UserIndex& index, const NameColumn& names, std::string_view 
   while (index.entries[at].slot != 0) at = (at + 1) & mask;
   index.entries[at] = {key.hash, static_cast<std::uint32_t>(names.size() + 1)};
   index.keys.push_back({key.head, key.tail, static_cast<std::uint32_t>(name.size())});
-  if (++index.used * 4 > index.entries.size() * 3) rehash(index, index.entries.size() * kGrowth);
+  const std::size_t capacity = index.entries.size();
+  if (++index.used * 4 > capacity * 3)
+    rehash(index, capacity * (capacity < kQuickGrowthUpTo ? 4 : 2));
   return names.size();
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <random>
 #include <unordered_map>
+#include <vector>
 
 #include "textio/run_error.h"
 
@@ -202,19 +203,20 @@ std::size_t findOrAdd(UserIndex& index, const NameColumn& names, const Text& nam
 
 // The flat index gives every name the slot a map from names to first slots gives: names that
 // share their first eight bytes, differ past them or only in length, the empty name, and a
-// table grown many times, never fuller than three quarters nor emptier than half that. A
-// cleared index keeps its capacity and forgets every name.
+// table grown many times, never fuller than three quarters and past 2^18 entries grown by
+// doubling. A cleared index keeps its capacity and forgets every name.
 TEST(UserTallyTest, IndexGivesTheSlotsOfAMap) {
   std::mt19937 random(19920704);
   UserIndex index;
   NameColumn names;
   std::unordered_map<Text, std::size_t> reference;
-  for (int n = 0; n < 200000; ++n) {
+  std::vector<std::size_t> capacities{4096};
+  for (int n = 0; n < 600000; ++n) {
     const size_t length = random() % 4 == 0 ? 0 : random() % 20;
     Text name = std::string(length, 'A');
     for (size_t i = 0; i < length; ++i)
       if (random() % 3 == 0) name[i] = static_cast<char>('A' + random() % 3);
-    if (random() % 2) name = "SAME PREFIX " + std::to_string(random() % 50000);
+    if (random() % 2) name = "SAME PREFIX " + std::to_string(random() % 400000);
     bool added = false;
     const std::size_t slot = findOrAdd(index, names, name, added);
     auto [at, isNew] = reference.try_emplace(name, names.size());
@@ -222,11 +224,15 @@ TEST(UserTallyTest, IndexGivesTheSlotsOfAMap) {
     ASSERT_EQ(slot, at->second) << name;
     if (!added) continue;
     names.push_back(name);
-    // Between three eighths and three quarters in use: it doubles when it passes 3/4.
+    // At most three quarters in use: past that it grows four times up to 2^18 entries, then
+    // doubles, so that it is never emptier than 3/16, and past 2^18 than 3/8.
     const std::size_t entries = index.entries.size();
     ASSERT_LE(names.size() * 4, entries * 3) << names.size();
-    ASSERT_TRUE(entries == 4096 || names.size() * 8 > entries * 3) << names.size();
+    const std::size_t lowest = entries <= (std::size_t{1} << 18) ? 16 : 8;
+    ASSERT_TRUE(entries == 4096 || names.size() * lowest > entries * 3) << names.size();
+    if (capacities.back() != entries) capacities.push_back(entries);
   }
+  EXPECT_EQ(capacities, (std::vector<std::size_t>{4096, 16384, 65536, 262144, 524288}));
   const std::size_t capacity = index.entries.size();
   clearIndex(index);
   EXPECT_EQ(index.entries.size(), capacity);
