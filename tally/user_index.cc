@@ -27,11 +27,12 @@ void rehash(UserIndex& index, std::size_t capacity) {
 }  // namespace
 
 std::size_t addSlot(UserIndex& index, const NameColumn& names, std::string_view name,
-                    const UserKey& key) {
-  if (index.entries.empty()) index.entries.assign(kFirstCapacity, {});
-  const std::size_t mask = index.entries.size() - 1;
-  std::size_t at = key.hash & mask;
-  while (index.entries[at].slot != 0) at = (at + 1) & mask;
+                    const UserKey& key, std::size_t freeEntry) {
+  std::size_t at = freeEntry;
+  if (index.entries.empty()) {
+    index.entries.assign(kFirstCapacity, {});
+    at = key.hash & (kFirstCapacity - 1);
+  }
   index.entries[at] = {key.hash, static_cast<std::uint32_t>(names.size() + 1)};
   index.keys.push_back({key.head, key.tail, static_cast<std::uint32_t>(name.size())});
   const std::size_t capacity = index.entries.size();

@@ -98,14 +98,18 @@ inline void prefetchSlotKey(const UserIndex& index, const UserKey& key) {
 }
 
 // The slot of name (whose key this is) among names, when the index has it: inline, for the
-// record whose user is known, nearly every one.
+// record whose user is known, nearly every one. When it has not, slot is the free entry
+// where the search ended, where addSlot enters it without searching again.
 inline bool findSlot(const UserIndex& index, const NameColumn& names, std::string_view name,
                      const UserKey& key, std::size_t& slot) {
   if (index.entries.empty()) return false;
   const std::size_t mask = index.entries.size() - 1;
   for (std::size_t at = key.hash & mask;; at = (at + 1) & mask) {
     const UserIndex::Entry& e = index.entries[at];
-    if (e.slot == 0) return false;
+    if (e.slot == 0) {
+      slot = at;
+      return false;
+    }
     if (e.hash != key.hash) continue;
     const UserIndex::SlotKey& k = index.keys[e.slot - 1];
     if (k.length == name.size() && k.head == key.head && k.tail == key.tail &&
@@ -117,9 +121,10 @@ inline bool findSlot(const UserIndex& index, const NameColumn& names, std::strin
 }
 
 // The new slot `names.size()` entered for name (whose key this is), which the index does not
-// have: names are the slots' names, which the index was filled from.
+// have, at the free entry findSlot ended at (any place while the index is empty): names are the
+// slots' names, which the index was filled from.
 std::size_t addSlot(UserIndex& index, const NameColumn& names, std::string_view name,
-                    const UserKey& key);
+                    const UserKey& key, std::size_t freeEntry);
 // Forgets every name and keeps the capacity: the next pass has as many callers, or nearly.
 void clearIndex(UserIndex& index);
 

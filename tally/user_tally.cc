@@ -17,8 +17,9 @@ void startTally(UserTally& tally) {
   tally.totalBytes = 0;
 }
 
-std::size_t newUserSlot(UserTally& tally, std::string_view userName, const UserKey& key) {
-  const std::size_t slot = addSlot(tally.slotOfName, tally.names, userName, key);
+std::size_t newUserSlot(UserTally& tally, std::string_view userName, const UserKey& key,
+                        std::size_t freeEntry) {
+  const std::size_t slot = addSlot(tally.slotOfName, tally.names, userName, key, freeEntry);
   tally.names.push_back(userName);
   tally.fileCounts.push_back(0);
   tally.byteCounts.push_back(0);

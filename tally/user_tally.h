@@ -37,13 +37,14 @@ struct UserTally {
 // Zeroes the counters for a new pass; the dates stay.
 void startTally(UserTally& tally);
 // A new slot, with nothing counted, for a user the tally does not have (the name's userKey
-// with it).
-std::size_t newUserSlot(UserTally& tally, std::string_view userName, const UserKey& key);
+// with it), entered at the index's free entry that findSlot gave.
+std::size_t newUserSlot(UserTally& tally, std::string_view userName, const UserKey& key,
+                        std::size_t freeEntry);
 // The slot of a user, a new one for a new name.
 inline std::size_t userSlot(UserTally& tally, std::string_view userName, const UserKey& key) {
   std::size_t slot = 0;
   if (findSlot(tally.slotOfName, tally.names, userName, key, slot)) return slot;
-  return newUserSlot(tally, userName, key);
+  return newUserSlot(tally, userName, key, slot);
 }
 // Error 6 for the slot whose byte count has gone beyond the range of a single.
 [[noreturn]] void raiseCountOverflow(const UserTally& tally, std::size_t slot);

@@ -198,7 +198,7 @@ std::size_t findOrAdd(UserIndex& index, const NameColumn& names, const Text& nam
   std::size_t slot = 0;
   const UserKey key = userKey(name);
   added = !findSlot(index, names, name, key, slot);
-  return added ? addSlot(index, names, name, key) : slot;
+  return added ? addSlot(index, names, name, key, slot) : slot;
 }
 
 // The flat index gives every name the slot a map from names to first slots gives: names that
