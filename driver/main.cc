@@ -34,9 +34,10 @@ void guardStandardDescriptors() {
 }
 
 // A pass over a board of many callers grows and frees tables of megabytes (the user index,
-// the names, the ranking). Kept in the heap once freed, they serve the next pass and the
-// ranking again, where the C library would give each back to the kernel and have new pages
-// mapped and cleared for the next. The peak is the same.
+// the names, the ranking). They come from the tables' own arena; where it has no room (a
+// limit on address space), from the C library. Kept in its heap once freed, they then serve
+// the next pass and the ranking again, where the C library would give each back to the
+// kernel and have new pages mapped and cleared for the next. The peak is the same.
 void keepFreedTablesInTheHeap() {
 #if defined(__GLIBC__)
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
