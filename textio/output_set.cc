@@ -216,6 +216,7 @@ struct HeldOldFiles {
   }
   // Begins letting every held file go; where no thread starts, the file goes here.
   void letGo() {
+    closing.reserve(fds.size());  // so that no file is both on its way and still held
     for (int fd : fds) {
       try {
         AllSignalsHeld held;
