@@ -24,10 +24,10 @@ constexpr std::size_t kLargeRoom = SIZE_MAX;
 constexpr std::size_t kArenaRoom = std::size_t{64} << 10;
 constexpr std::size_t kLargeRoom = std::size_t{1} << 20;
 #endif
-// The arena's address space: more than the tables of any board reach, and free until used.
-// Where the system allows less (a limit on address space), as much as it allows, down to the
-// smallest here.
-constexpr std::size_t kArenaReserve = std::size_t{1} << (sizeof(std::size_t) >= 8 ? 36 : 28);
+// The arena's address space: 4 GB, more than the tables of any board reach (some 20 million
+// callers), and free until used. Where the system allows less (a limit on address space), as
+// much as it allows, down to the smallest here; past it, tables take room of their own.
+constexpr std::size_t kArenaReserve = std::size_t{1} << (sizeof(std::size_t) >= 8 ? 32 : 28);
 constexpr std::size_t kSmallestArena = std::size_t{64} << 20;
 
 std::size_t mappedLength(std::size_t n) { return (n + kHugePage - 1) & ~(kHugePage - 1); }
