@@ -128,14 +128,14 @@ struct RecordCounter {
       }
     } else {
       // Past the nearest caches: each listed record's index entry is asked for, then its slot
-      // key, then its slot is found and its counts asked for, and only then is it counted, so
-      // that the fetches from memory overlap.
+      // is found and its counts asked for, and only then is it counted, so that the fetches
+      // from memory overlap. (A sweep asking for the slot keys between the first two waited
+      // for the entries themselves, and cost more than it saved.)
       for (int k = 0; k < m; ++k) {
         DatedRecord& d = b.listedRecord(k);
         d.key = keyOf(d.record.userName);
         prefetchEntry(tally.slotOfName, d.key);
       }
-      for (int k = 0; k < m; ++k) prefetchSlotKey(tally.slotOfName, b.listedRecord(k).key);
       for (int k = 0; k < m; ++k) {
         DatedRecord& d = b.listedRecord(k);
         d.slot = userSlot(tally, d.record.userName, d.key);

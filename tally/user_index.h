@@ -90,12 +90,6 @@ inline void prefetchEntry(const UserIndex& index, const UserKey& key) {
   if (!index.entries.empty())
     __builtin_prefetch(&index.entries[key.hash & (index.entries.size() - 1)]);
 }
-// The same for the slot key of the entry found there: the likely one (once the entry is in).
-inline void prefetchSlotKey(const UserIndex& index, const UserKey& key) {
-  if (index.entries.empty()) return;
-  const std::uint32_t slot = index.entries[key.hash & (index.entries.size() - 1)].slot;
-  if (slot != 0) __builtin_prefetch(&index.keys[slot - 1]);
-}
 
 // The slot of name (whose key this is) among names, when the index has it: inline, for the
 // record whose user is known, nearly every one. When it has not, slot is the free entry
