@@ -167,7 +167,7 @@ char* putLargeWhole(char* out, std::uint64_t n) {
     }
   }
   std::memcpy(out, "E+", 2);
-  std::memcpy(out + 2, kPairs + 2 * power, 2);  // the power has two digits: 07 to 18
+  std::memcpy(out + 2, kPairs + 2 * power, 2);  // the power has two digits: 07 to 19
   return out + 4;
 }
 
