@@ -1,6 +1,5 @@
 #include "bulletin/work_file.h"
 
-#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -25,17 +24,8 @@ void writeWorkFileLines(FileTable& files, const UserTally& t) {
     if (lines.size() < used + name.size() + kLineRoom) lines.resize(used + name.size() + kLineRoom);
     char* p = lines.data() + used;
     *p++ = '"';
-    const size_t n = name.size();
-    if (n >= 8 && n <= 16) {  // nearly every name: two overlapping moves, not a call
-      std::uint64_t head, tail;
-      std::memcpy(&head, name.data(), 8);
-      std::memcpy(&tail, name.data() + n - 8, 8);
-      std::memcpy(p, &head, 8);
-      std::memcpy(p + n - 8, &tail, 8);
-    } else {
-      std::memcpy(p, name.data(), n);
-    }
-    p += n;
+    copyBytes(p, name.data(), name.size());
+    p += name.size();
     *p++ = '"';
     *p++ = ',';
     p = putWorkItemText(p, t.fileCounts[slot]);

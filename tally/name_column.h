@@ -5,10 +5,10 @@
 // reorders the words and leaves the bytes where they are.
 
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "textio/large_table.h"
+#include "textio/text_ops.h"
 
 namespace quill {
 
@@ -23,23 +23,12 @@ struct NameColumn {
     return {bytes.data() + (place >> 16), static_cast<std::size_t>(place & 0xFFFF)};
   }
   // A name of at most 65,535 bytes (a text has at most 32,767). The block has room from the
-  // first name on, so that even an empty name's view points at memory. A short name, nearly
-  // every one, is copied by two overlapping moves, not by a call.
+  // first name on, so that even an empty name's view points at memory.
   void push_back(std::string_view name) {
     const std::size_t n = name.size();
     if (used + n >= bytes.size()) bytes.resize(2 * bytes.size() + n + 64);
     places.push_back(static_cast<std::uint64_t>(used) << 16 | n);
-    char* to = bytes.data() + used;
-    const char* from = name.data();
-    if (n >= 8 && n <= 16) {
-      std::uint64_t head, tail;
-      std::memcpy(&head, from, 8);
-      std::memcpy(&tail, from + n - 8, 8);
-      std::memcpy(to, &head, 8);
-      std::memcpy(to + n - 8, &tail, 8);
-    } else if (n != 0) {
-      std::memcpy(to, from, n);
-    }
+    copyBytes(bytes.data() + used, name.data(), n);
     used += n;
   }
   // Forgets every name and keeps the room: the next pass has as many callers, or nearly.

@@ -66,17 +66,8 @@ bool giveToSharedArena(void* p, std::size_t n) {
 void* takeOwnRoom(std::size_t n) {
   if (n < kLargeRoom) return ::operator new(n);
   if (n > SIZE_MAX - 2 * kHugePage) throw std::bad_alloc();
-  // Mapped with a huge page's worth to spare, then cut to a run of whole huge pages.
-  const std::size_t length = mappedLength(n), spare = length + kHugePage;
-  void* mapped = mmap(nullptr, spare, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) throw std::bad_alloc();
-  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-  const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
-  if (aligned > start) munmap(mapped, aligned - start);
-  if (aligned + length < start + spare)
-    munmap(reinterpret_cast<void*>(aligned + length), start + spare - aligned - length);
-  void* room = reinterpret_cast<void*>(aligned);
-  madvise(room, length, MADV_HUGEPAGE);  // a wish: without huge pages the room is as good
+  char* const room = mapHugePages(mappedLength(n), true);
+  if (!room) throw std::bad_alloc();
   return room;
 }
 

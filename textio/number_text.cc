@@ -44,8 +44,17 @@ constexpr char kPairs[] =
     "8081828384858687888990919293949596979899";
 
 // The digits of n written at out, two at a time from the right (half the divisions, each of
-// which waits on the one before); the end of what was written.
+// which waits on the one before); the end of what was written. One or two digits, as most
+// counts of files have, go at once.
 char* putDigits(char* out, std::uint64_t n) {
+  if (n < 10) {
+    *out = static_cast<char>('0' + n);
+    return out + 1;
+  }
+  if (n < 100) {
+    std::memcpy(out, kPairs + 2 * n, 2);
+    return out + 2;
+  }
   char* const end = out + decimalDigits(n);
   char* p = end;
   for (; n >= 100; n /= 100) std::memcpy(p -= 2, kPairs + 2 * (n % 100), 2);
@@ -209,19 +218,7 @@ Text numberText(std::int64_t value) {
 }
 
 char* putWorkItemText(char* out, float value) {
-  if (smallWhole(value)) {
-    // Most counts of files have one or two digits.
-    const auto n = static_cast<std::uint32_t>(value);
-    if (n < 10) {
-      *out = static_cast<char>('0' + n);
-      return out + 1;
-    }
-    if (n < 100) {
-      std::memcpy(out, kPairs + 2 * n, 2);
-      return out + 2;
-    }
-    return putDigits(out, n);
-  }
+  if (smallWhole(value)) return putDigits(out, static_cast<std::uint32_t>(value));
   if (largeWhole(value)) return putLargeWhole(out, static_cast<std::uint64_t>(value));
   return putOtherItem(out, value);
 }

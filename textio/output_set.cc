@@ -177,22 +177,23 @@ mode_t processUmask() {
 // The sync of a new file: its error number, or 0.
 int syncNewFile(int fd) { return fdatasync(fd) != 0 && errno != EINVAL ? errno : 0; }
 
-// Begins the output's sync on a thread of its own. The thread starts with every signal
-// blocked (it takes the mask of the thread that starts it), so that each signal still reaches
-// the run's own thread, where its handling is held back and let through; where no thread can
-// start, the sync is made here.
-void startSync(OutputFile& output) {
-  const int fd = output.fd;
+// call(fd) begun on a thread of its own, its result to come. The thread starts with every
+// signal blocked (it takes the mask of the thread that starts it), so that each signal still
+// reaches the run's own thread, where its handling is held back and let through; where no
+// thread can start, the call is made here.
+std::future<int> onThreadOfItsOwn(int (*call)(int), int fd) {
   try {
     AllSignalsHeld held;
-    output.syncing = std::async(std::launch::async, syncNewFile, fd);
-    return;
+    return std::async(std::launch::async, call, fd);
   } catch (const std::system_error&) {
   }
   std::promise<int> now;
-  now.set_value(syncNewFile(fd));
-  output.syncing = now.get_future();
+  now.set_value(call(fd));
+  return now.get_future();
 }
+
+// Begins the output's sync, so that the run goes on while the disk writes.
+void startSync(OutputFile& output) { output.syncing = onThreadOfItsOwn(syncNewFile, output.fd); }
 
 // The old files that the commit's renames put out of the folder, each held (as a path only,
 // never opened) across the renames. A rename over the last name of a large file would free
@@ -214,18 +215,10 @@ struct HeldOldFiles {
     const int fd = open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) fds.push_back(fd);
   }
-  // Begins letting every held file go; where no thread starts, the file goes here.
+  // Begins letting every held file go.
   void letGo() {
     closing.reserve(fds.size());  // so that no file is both on its way and still held
-    for (int fd : fds) {
-      try {
-        AllSignalsHeld held;
-        closing.push_back(std::async(std::launch::async, close, fd));
-        continue;
-      } catch (const std::system_error&) {
-      }
-      close(fd);
-    }
+    for (int fd : fds) closing.push_back(onThreadOfItsOwn(close, fd));
     fds.clear();
   }
 };

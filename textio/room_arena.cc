@@ -21,22 +21,30 @@ std::size_t blockLength(std::size_t n) {
 
 }  // namespace
 
-bool reserveArena(RoomArena& arena, std::size_t n) {
-  if (n == 0 || n % kHugePage != 0 || n > SIZE_MAX - kHugePage) return false;
+char* mapHugePages(std::size_t n, bool usable) {
+  if (n == 0 || n % kHugePage != 0 || n > SIZE_MAX - kHugePage) return nullptr;
+  // Mapped with a huge page's worth to spare, then cut to a stretch that starts at one.
   const std::size_t spare = n + kHugePage;
   void* mapped =
-      mmap(nullptr, spare, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (mapped == MAP_FAILED) return false;
-  // Cut to a stretch that starts at a huge page.
+      usable ? mmap(nullptr, spare, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+             : mmap(nullptr, spare, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
   const auto start = reinterpret_cast<std::uintptr_t>(mapped);
   const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
   if (aligned > start) munmap(mapped, aligned - start);
   if (aligned + n < start + spare)
     munmap(reinterpret_cast<void*>(aligned + n), start + spare - aligned - n);
+  char* const room = reinterpret_cast<char*>(aligned);
+  madvise(room, n, MADV_HUGEPAGE);  // a wish: without huge pages the room is as good
+  return room;
+}
+
+bool reserveArena(RoomArena& arena, std::size_t n) {
+  char* const base = mapHugePages(n, false);
+  if (!base) return false;
   arena = RoomArena{};
-  arena.base = reinterpret_cast<char*>(aligned);
+  arena.base = base;
   arena.reserved = n;
-  madvise(arena.base, n, MADV_HUGEPAGE);  // a wish: without huge pages the room is as good
   return true;
 }
 

@@ -18,6 +18,9 @@ struct RoomArena {
   std::map<std::size_t, std::size_t> holes;  // free blocks below top: start, length
 };
 
+// n bytes of address space (a multiple of 2 MB) that start at a huge page and ask for huge
+// pages: readable and writable when usable, else only reserved. Null when the system refuses.
+char* mapHugePages(std::size_t n, bool usable);
 // Reserves n bytes of address space (a multiple of 2 MB), none of it usable yet; false when
 // the system refuses them.
 bool reserveArena(RoomArena& arena, std::size_t n);

@@ -2,6 +2,7 @@
 // Texts are byte strings of 0 to 32,767 bytes; these are the operations that build them.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace quill {
@@ -15,6 +16,20 @@ enum class Order { Less, Equal, Greater };
 // True for the control bytes 0 to 31 and 127, which a terminal acts on instead of showing.
 inline bool isControlByte(char c) {
   return static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) == 127;
+}
+
+// Copies n bytes from `from` to `to` (which do not overlap). A name of 8 to 16 bytes, nearly
+// every caller's, goes by two overlapping moves, not by a call; nothing is read for n = 0.
+inline void copyBytes(char* to, const char* from, std::size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n != 0) {
+    std::memcpy(to, from, n);
+  }
 }
 
 // The first n bytes of s (all of s when n reaches its length); error 5 for n below 0.
