@@ -1,5 +1,7 @@
 #include "tally/ranking.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -18,25 +20,33 @@ std::uint32_t orderKey(float value) {
 }
 
 // Sorts items (a key << 32 | a slot) by descending key, items of equal keys in the order they
-// come. A stable radix sort of eleven bits a pass from the lowest, passing over the digits
-// that all keys share: on a board of many callers it is several times quicker than a
-// comparison sort. The counts of every digit come from one sweep.
+// come: a stable radix sort from the lowest digit.
 void sortDescending(LargeTable<std::uint64_t>& items, LargeTable<std::uint64_t>& other) {
-  constexpr int kBits = 11, kDigits = 3;
-  constexpr std::uint32_t kMask = (1u << kBits) - 1;
   // The complement's ascending order is the key's descending one.
-  auto digit = [](std::uint64_t item, int d) {
-    return ~static_cast<std::uint32_t>(item >> 32) >> (kBits * d) & kMask;
-  };
-  std::vector<std::uint32_t> counts(kDigits << kBits);
+  auto sortKey = [](std::uint64_t item) { return ~static_cast<std::uint32_t>(item >> 32); };
+  // Every key lies between the least and the greatest, so shares the bits above the highest
+  // in which those two differ: only the bits below it are sorted on.
+  std::uint32_t least = ~0u, greatest = 0;
+  for (const std::uint64_t item : items) {
+    least = std::min(least, sortKey(item));
+    greatest = std::max(greatest, sortKey(item));
+  }
+  const int bits = std::bit_width(least ^ greatest);
+  if (bits == 0) return;
+  // As few passes as digits of up to 16 bits allow (fewer bits for a few items, whose table of
+  // counts would cost more than the passes), the bits shared out evenly among them.
+  const int widest = std::clamp(static_cast<int>(std::bit_width(items.size())), 8, 16);
+  const int passes = (bits + widest - 1) / widest;
+  const int width = (bits + passes - 1) / passes;
+  const std::uint32_t mask = (1u << width) - 1;
+  std::vector<std::uint32_t> counts(static_cast<std::size_t>(passes) << width);
   for (const std::uint64_t item : items)
-    for (int d = 0; d < kDigits; ++d) ++counts[(d << kBits) + digit(item, d)];
-  for (int d = 0; d < kDigits; ++d) {
-    std::uint32_t* c = &counts[static_cast<std::size_t>(d) << kBits];
-    if (c[digit(items[0], d)] == items.size()) continue;
+    for (int d = 0; d < passes; ++d) ++counts[(d << width) + (sortKey(item) >> (width * d) & mask)];
+  for (int d = 0; d < passes; ++d) {
+    std::uint32_t* c = &counts[static_cast<std::size_t>(d) << width];
     std::uint32_t start = 0;
-    for (std::uint32_t i = 0; i <= kMask; ++i) start += std::exchange(c[i], start);
-    for (const std::uint64_t item : items) other[c[digit(item, d)]++] = item;
+    for (std::uint32_t i = 0; i <= mask; ++i) start += std::exchange(c[i], start);
+    for (const std::uint64_t item : items) other[c[sortKey(item) >> (width * d) & mask]++] = item;
     items.swap(other);
   }
 }
@@ -65,8 +75,8 @@ void rankUsers(UserTally& tally, const Text& listByLetter) {
   for (size_t i = 0; i < count; ++i) ranked[i] = itemOf(bytes[i], static_cast<std::uint32_t>(i));
   sortDescending(ranked, other);
   if (byFiles) {
-    // Counts of files are whole numbers from 0 (nearly always below 2,048, one digit of the
-    // sort): as such they sort in the order of their order keys, in fewer passes.
+    // Counts of files are whole numbers from 0, nearly always below a few thousand: as such
+    // they sort in the order of their order keys, and differ in few bits, one pass of the sort.
     bool whole = true;
     for (const float files : tally.fileCounts)
       whole &= files >= 0.0f && files < 4294967296.0f &&
