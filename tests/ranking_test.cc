@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -104,6 +105,35 @@ TEST(RankingTest, SameOrderAsTheSweepsOnLargeTables) {
                        static_cast<float>(random() % 50) * 1000});
     for (bool byFiles : {true, false})
       ASSERT_EQ(ranked(slots, byFiles ? "F" : "B"), rankBySweeps(slots, byFiles)) << count;
+  }
+}
+
+// A board of many callers, far past what the sweeps can rank in a test: there the sort takes
+// digits of up to 16 bits. Its reference is a stable sort by the sweeps' order, which for
+// counts without NaN is the same order (the sweeps are a stable sort too).
+TEST(RankingTest, SameOrderAsAStableSortOnABoardOfManyCallers) {
+  std::mt19937 random(100000);
+  // Files as a board has them (whole, which rank by value), or with a few fractions.
+  for (bool fractions : {false, true}) {
+    std::vector<Slot> slots;
+    for (size_t i = 0; i < 70000; ++i) {
+      // Byte counts over the whole range of a single's bits: either sign, zeros, ties.
+      std::uint32_t bits = static_cast<std::uint32_t>(random()) & 0xFF7FFFFFu;  // finite
+      if (i % 7 == 0) bits &= 0x80000000u;                                      // a zero
+      float bytes;
+      std::memcpy(&bytes, &bits, sizeof bytes);
+      const float files =
+          static_cast<float>(random() % 300) + (fractions && i % 101 == 0 ? 0.5f : 0.0f);
+      slots.push_back({"U" + std::to_string(i), files, bytes});
+    }
+    for (bool byFiles : {true, false}) {
+      std::vector<Slot> expected = slots;
+      std::stable_sort(expected.begin(), expected.end(), [byFiles](const Slot& a, const Slot& b) {
+        const float ka = byFiles ? a.files : a.bytes, kb = byFiles ? b.files : b.bytes;
+        return ka > kb || (ka == kb && a.bytes > b.bytes);
+      });
+      ASSERT_EQ(ranked(slots, byFiles ? "F" : "B"), expected) << fractions << byFiles;
+    }
   }
 }
 
