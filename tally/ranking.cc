@@ -39,14 +39,15 @@ void sortDescending(LargeTable<std::uint64_t>& items, LargeTable<std::uint64_t>&
   const int passes = (bits + widest - 1) / widest;
   const int width = (bits + passes - 1) / passes;
   const std::uint32_t mask = (1u << width) - 1;
+  auto digit = [&](std::uint64_t item, int d) { return sortKey(item) >> (width * d) & mask; };
   std::vector<std::uint32_t> counts(static_cast<std::size_t>(passes) << width);
   for (const std::uint64_t item : items)
-    for (int d = 0; d < passes; ++d) ++counts[(d << width) + (sortKey(item) >> (width * d) & mask)];
+    for (int d = 0; d < passes; ++d) ++counts[(d << width) + digit(item, d)];
   for (int d = 0; d < passes; ++d) {
     std::uint32_t* c = &counts[static_cast<std::size_t>(d) << width];
     std::uint32_t start = 0;
     for (std::uint32_t i = 0; i <= mask; ++i) start += std::exchange(c[i], start);
-    for (const std::uint64_t item : items) other[c[sortKey(item) >> (width * d) & mask]++] = item;
+    for (const std::uint64_t item : items) other[c[digit(item, d)]++] = item;
     items.swap(other);
   }
 }

@@ -12,7 +12,6 @@ namespace quill {
 
 namespace {
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // Below kArenaRoom a table stays with the ordinary allocator: the tables of a board of a few
 // hundred callers are that small, and a huge page would be mostly unused. Larger ones come
 // from the arena, or where it has no room, from huge pages of their own past kLargeRoom.
@@ -29,8 +28,6 @@ constexpr std::size_t kLargeRoom = std::size_t{1} << 20;
 // much as it allows, down to the smallest here; past it, tables take room of their own.
 constexpr std::size_t kArenaReserve = std::size_t{1} << (sizeof(std::size_t) >= 8 ? 32 : 28);
 constexpr std::size_t kSmallestArena = std::size_t{64} << 20;
-
-std::size_t mappedLength(std::size_t n) { return (n + kHugePage - 1) & ~(kHugePage - 1); }
 
 // The one arena, reserved at the first large table. Tables are the run's own thread's, but
 // the lock keeps the arena whole whoever asks.
@@ -66,7 +63,7 @@ bool giveToSharedArena(void* p, std::size_t n) {
 void* takeOwnRoom(std::size_t n) {
   if (n < kLargeRoom) return ::operator new(n);
   if (n > SIZE_MAX - 2 * kHugePage) throw std::bad_alloc();
-  char* const room = mapHugePages(mappedLength(n), true);
+  char* const room = mapHugePages(wholeHugePages(n), true);
   if (!room) throw std::bad_alloc();
   return room;
 }
@@ -75,7 +72,7 @@ void giveOwnRoom(void* p, std::size_t n) noexcept {
   if (n < kLargeRoom)
     ::operator delete(p);
   else
-    munmap(p, mappedLength(n));
+    munmap(p, wholeHugePages(n));
 }
 
 }  // namespace

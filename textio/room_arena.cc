@@ -10,7 +10,6 @@ namespace quill {
 
 namespace {
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // Blocks are whole multiples of this, so that a hole left by one table fits another.
 constexpr std::size_t kBlock = std::size_t{64} << 10;
 
@@ -30,7 +29,7 @@ char* mapHugePages(std::size_t n, bool usable) {
              : mmap(nullptr, spare, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (mapped == MAP_FAILED) return nullptr;
   const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-  const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t aligned = wholeHugePages(start);
   if (aligned > start) munmap(mapped, aligned - start);
   if (aligned + n < start + spare)
     munmap(reinterpret_cast<void*>(aligned + n), start + spare - aligned - n);
@@ -65,7 +64,7 @@ void* takeFromArena(RoomArena& arena, std::size_t n) {
   const std::size_t end = arena.top + length;
   if (end > arena.usable) {
     // Whole huge pages at a time: a huge page is only given where it is usable whole.
-    const std::size_t usable = std::min(arena.reserved, (end + kHugePage - 1) & ~(kHugePage - 1));
+    const std::size_t usable = std::min(arena.reserved, wholeHugePages(end));
     if (mprotect(arena.base + arena.usable, usable - arena.usable, PROT_READ | PROT_WRITE) != 0)
       return nullptr;
     arena.usable = usable;

@@ -10,6 +10,12 @@
 
 namespace quill {
 
+// A huge page's bytes, and n bytes rounded up to whole huge pages.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t wholeHugePages(std::size_t n) {
+  return (n + kHugePage - 1) & ~(kHugePage - 1);
+}
+
 struct RoomArena {
   char* base = nullptr;      // null: nothing reserved
   std::size_t reserved = 0;  // bytes of address space from base
