@@ -86,6 +86,7 @@ void runSteps(RunState& run) {
   runPass(run, PassKind::Uploads, run.parameters.uploadLogPath);
   clearTally(run.tally);
   endLine(run.console);
+  syncAsWritten(run.files);  // what the downloads pass writes, the run's end waits for
   runPass(run, PassKind::Downloads, run.parameters.downloadLogPath);
   if (!run.options.htmlFile.empty()) writePage(run);
   if (!run.options.jsonFile.empty()) writeJson(run);

@@ -34,9 +34,19 @@ std::string upLog() {
 
 const std::string kDown = logRecord("C.ZIP", "200", "BOB", "04-01-1992");
 
+// A downloads log of so many callers that its work file, some 1.4 MB, begins reaching the
+// disk while it is written.
+std::string manyCallersDown() {
+  std::string log;
+  for (int i = 0; i < 60000; ++i)
+    log +=
+        logRecord("D.ZIP", std::to_string(1000 + i), "CALLER " + std::to_string(i), "04-01-1992");
+  return log;
+}
+
 // A board whose outputs are an earlier run's (each names itself).
-void writeEarlierBoard(const std::string& dir) {
-  writeBoard(dir, upLog(), kDown);
+void writeEarlierBoard(const std::string& dir, const std::string& down = kDown) {
+  writeBoard(dir, upLog(), down);
   for (const char* name : kOutputs) writeFile(dir + "/" + name, std::string("earlier ") + name);
 }
 
@@ -46,70 +56,84 @@ std::map<std::string, std::string> outputsOf(const std::string& dir) {
   return out;
 }
 
-std::map<std::string, std::string> newOutputs() {
+std::map<std::string, std::string> newOutputs(const std::string& down = kDown) {
   ScratchDir dir, outside;
-  writeEarlierBoard(dir.path);
+  writeEarlierBoard(dir.path, down);
   int status = waitBinary(startBinary(dir.path, kArgs, "/dev/null", outside.file("err")));
   EXPECT_EQ(status, 0) << readFile(outside.file("err"));
   return outputsOf(dir.path);
 }
 
-// For each kind of call, every N from the first: the run fails with the call's error named,
-// or (where quill may ignore that call's failure) completes. Each output is as it was or
-// whole and new, the failure line names those left as they were, and nothing stray is left.
-TEST(FaultHarnessTest, TheNthCallFails) {
-  const auto fresh = newOutputs();
-  for (const char* call : {"open", "write", "fdatasync", "fsync", "close", "rename"}) {
-    for (int n = 1;; ++n) {
-      ASSERT_LT(n, 200) << call << ": the fault is never past the run's last call";
-      ScratchDir dir, outside;
-      writeEarlierBoard(dir.path);
-      const auto earlier = outputsOf(dir.path);
-      int status;
-      {
-        FaultEnvironment env(std::string(call) + ":" + std::to_string(n), outside.file("mark"));
-        status = waitBinary(startBinary(dir.path, kArgs, "/dev/null", outside.file("err")));
-      }
-      const std::string err = readFile(outside.file("err"));
-      const std::string what = std::string(call) + " " + std::to_string(n) + ": " + err;
-      const auto now = outputsOf(dir.path);
-      EXPECT_EQ(newFiles(dir.path), std::vector<std::string>{}) << what;
-      if (!fileExists(outside.file("mark"))) {  // past the last call: a whole run
-        EXPECT_GT(n, 1) << call << ": no such call was made, so none failed";
-        EXPECT_EQ(status, 0) << what;
-        EXPECT_EQ(now, fresh) << what;
-        break;
-      }
-      EXPECT_NE(status, 0) << what << "a failed call was not reported";
-      EXPECT_NE(err.find("(error " + std::to_string(status) + ")"), std::string::npos) << what;
-      for (const char* name : kOutputs)
-        EXPECT_TRUE(now.at(name) == earlier.at(name) || now.at(name) == fresh.at(name))
-            << what << name << " is neither the earlier nor the new one";
-      // Outputs not yet decided when the run failed are not named; those named are as they were.
-      const size_t line = err.find("quill: left as they were: ");
-      if (line != std::string::npos) {
-        std::string named = err.substr(line + 26, err.find('\n', line) - line - 26) + ", ";
-        for (size_t at = 0, comma; (comma = named.find(", ", at)) != std::string::npos;
-             at = comma + 2) {
-          const std::string name = named.substr(at, comma - at);
-          EXPECT_EQ(now.at(name), earlier.at(name)) << what << name;
-        }
-      }
-      // An output whose sync failed is not put in place: its writing did not finish.
-      if (std::string(call) == "fdatasync") {
-        EXPECT_NE(now, fresh) << what;
-      }
-      // The commit renames in a fixed order, the bulletins and the page first, and goes on past
-      // a rename that fails: the Nth rename's output alone stays as it was.
-      if (std::string(call) == "rename") {
-        const char* const order[] = {"BULLET1", "BULLET1C", "PAGE.HTM", "UPLOAD.WRK",
-                                     "DOWNLOAD.WRK"};
-        ASSERT_LE(n, 5) << what;
-        for (int k = 0; k < 5; ++k)
-          EXPECT_EQ(now.at(order[k]), (k == n - 1 ? earlier : fresh).at(order[k])) << what;
+// Every N from the first, the Nth call of the kind fails: the run fails with the call's error
+// named, or (where quill may ignore that call's failure) completes. Each output is as it was
+// or whole and new, the failure line names those left as they were, and nothing stray is
+// left. The number of such calls in a whole run.
+int failEachCall(const char* call, const std::string& down) {
+  const auto fresh = newOutputs(down);
+  for (int n = 1;; ++n) {
+    if (n >= 200) {
+      ADD_FAILURE() << call << ": the fault is never past the run's last call";
+      return n;
+    }
+    ScratchDir dir, outside;
+    writeEarlierBoard(dir.path, down);
+    const auto earlier = outputsOf(dir.path);
+    int status;
+    {
+      FaultEnvironment env(std::string(call) + ":" + std::to_string(n), outside.file("mark"));
+      status = waitBinary(startBinary(dir.path, kArgs, "/dev/null", outside.file("err")));
+    }
+    const std::string err = readFile(outside.file("err"));
+    const std::string what = std::string(call) + " " + std::to_string(n) + ": " + err;
+    const auto now = outputsOf(dir.path);
+    EXPECT_EQ(newFiles(dir.path), std::vector<std::string>{}) << what;
+    if (!fileExists(outside.file("mark"))) {  // past the last call: a whole run
+      EXPECT_GT(n, 1) << call << ": no such call was made, so none failed";
+      EXPECT_EQ(status, 0) << what;
+      EXPECT_EQ(now, fresh) << what;
+      return n - 1;
+    }
+    EXPECT_NE(status, 0) << what << "a failed call was not reported";
+    EXPECT_NE(err.find("(error " + std::to_string(status) + ")"), std::string::npos) << what;
+    for (const char* name : kOutputs)
+      EXPECT_TRUE(now.at(name) == earlier.at(name) || now.at(name) == fresh.at(name))
+          << what << name << " is neither the earlier nor the new one";
+    // Outputs not yet decided when the run failed are not named; those named are as they were.
+    const size_t line = err.find("quill: left as they were: ");
+    if (line != std::string::npos) {
+      std::string named = err.substr(line + 26, err.find('\n', line) - line - 26) + ", ";
+      for (size_t at = 0, comma; (comma = named.find(", ", at)) != std::string::npos;
+           at = comma + 2) {
+        const std::string name = named.substr(at, comma - at);
+        EXPECT_EQ(now.at(name), earlier.at(name)) << what << name;
       }
     }
+    // An output whose sync failed is not put in place: its writing did not finish.
+    if (std::string(call) == "fdatasync") {
+      EXPECT_NE(now, fresh) << what;
+    }
+    // The commit renames in a fixed order, the bulletins and the page first, and goes on past
+    // a rename that fails: the Nth rename's output alone stays as it was.
+    if (std::string(call) == "rename") {
+      const char* const order[] = {"BULLET1", "BULLET1C", "PAGE.HTM", "UPLOAD.WRK", "DOWNLOAD.WRK"};
+      EXPECT_LE(n, 5) << what;
+      for (int k = 0; k < 5 && n <= 5; ++k)
+        EXPECT_EQ(now.at(order[k]), (k == n - 1 ? earlier : fresh).at(order[k])) << what;
+    }
   }
+}
+
+TEST(FaultHarnessTest, TheNthCallFails) {
+  for (const char* call : {"open", "write", "fdatasync", "fsync", "close", "rename"})
+    failEachCall(call, kDown);
+}
+
+// A large last output begins its syncs while it is written (how many depends on the disk): a
+// failure of any of them fails the run like the sync at its finish.
+TEST(FaultHarnessTest, TheNthSyncFailsWhileALargeOutputIsWritten) {
+  const int few = failEachCall("fdatasync", kDown);
+  const int many = failEachCall("fdatasync", manyCallersDown());
+  EXPECT_GT(many, few) << "no sync began before the downloads work file was complete";
 }
 
 // KILL and TERM at random moments: every output is the earlier one or the new one. TERM never

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -32,8 +33,8 @@ constexpr int kHold = -1;
 struct Fault {
   char call[16] = "";
   long n = 0;
-  int err = EIO;  // kHold: wait for the release, then succeed
-  long seen = 0;
+  int err = EIO;              // kHold: wait for the release, then succeed
+  std::atomic<long> seen{0};  // the run's syncs may be made on several threads at once
   bool read = false;
 };
 

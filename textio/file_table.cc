@@ -36,7 +36,7 @@ off_t appendStart(int fd) {
   return size;
 }
 
-void flushBuffer(OpenFile& file) {
+void flushBuffer(FileTable& files, OpenFile& file) {
   size_t done = 0;
   while (done < file.outputSize) {
     ssize_t n = write(file.fd, file.output.data() + done, file.outputSize - done);
@@ -49,6 +49,9 @@ void flushBuffer(OpenFile& file) {
     done += static_cast<size_t>(n);
   }
   file.outputSize = 0;
+  if (OutputFile* output = findOutput(files.outputs, file.path))
+    if (const int err = noteWritten(files.outputs, *output, done))
+      raiseFileError(ioErrorNumber(err), file);
 }
 
 void checkNotOpenElsewhere(FileTable& files, const std::string& path) {
@@ -125,7 +128,7 @@ void openAt(FileTable& files, const Text& name, const std::string& path, int han
 // Writes what is pending and closes an output's handle; with finish, its writing is complete.
 void closeOutput(FileTable& files, OpenFile& file, bool finish) {
   try {
-    flushBuffer(file);
+    flushBuffer(files, file);
   } catch (...) {
     ::close(file.fd);
     throw;
@@ -243,7 +246,7 @@ void writeBytes(FileTable& files, int handle, const char* data, size_t size) {
   if (file->mode == FileMode::Read) raiseFileError(54, *file);
   if (handle == files.capturedHandle) files.captured.append(data, size);
   while (size) {
-    if (file->outputSize == kBufferSize) flushBuffer(*file);
+    if (file->outputSize == kBufferSize) flushBuffer(files, *file);
     size_t room = kBufferSize - file->outputSize;
     size_t n = size < room ? size : room;
     std::memcpy(file->output.data() + file->outputSize, data, n);

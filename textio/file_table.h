@@ -52,6 +52,10 @@ void openFile(FileTable& files, const Text& name, int handle, FileMode mode);
 // The same for a name that is already a host path (one given on the command line).
 void openHostFile(FileTable& files, const Text& name, const std::string& hostPath, int handle,
                   FileMode mode);
+// From now on the run's end waits for whatever its outputs are written: their new files begin
+// reaching the disk as they are written, not only once each is complete. Before that the disk
+// has the rest of the run to take each in.
+inline void syncAsWritten(FileTable& files) { files.outputs.syncAhead = true; }
 // Decides an output before the run writes anything (see planOutput): its errors come now.
 void planOutputFile(FileTable& files, const Text& name, const std::string& hostPath);
 // Writes what is pending and closes the handle; a closed handle is left alone. An output's

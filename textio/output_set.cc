@@ -3,12 +3,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -192,6 +194,13 @@ std::future<int> onThreadOfItsOwn(int (*call)(int), int fd) {
   return now.get_future();
 }
 
+// Waits for the output's syncs under way: the error number of the first that failed, or 0.
+int awaitSync(OutputFile& output) {
+  const int ahead = output.syncingAhead.valid() ? output.syncingAhead.get() : 0;
+  const int last = output.syncing.valid() ? output.syncing.get() : 0;
+  return ahead != 0 ? ahead : last;
+}
+
 // Begins the output's sync, so that the run goes on while the disk writes.
 void startSync(OutputFile& output) { output.syncing = onThreadOfItsOwn(syncNewFile, output.fd); }
 
@@ -222,9 +231,6 @@ struct HeldOldFiles {
     fds.clear();
   }
 };
-
-// Waits for the output's sync, if one is under way: its error number, or 0.
-int awaitSync(OutputFile& output) { return output.syncing.valid() ? output.syncing.get() : 0; }
 
 // Settles every sync under way (awaitOutput), keeping the first failure in first.
 void settleSyncs(OutputSet& set, bool& failed, RunError& first) {
@@ -326,6 +332,22 @@ void finishOutput(OutputFile& output) {
   }
   if (fchmod(output.fd, mode) != 0) raiseNamedError(ioErrorNumber(errno), output.name, output.path);
   startSync(output);
+}
+
+int noteWritten(const OutputSet& set, OutputFile& output, std::size_t n) {
+  constexpr std::uint64_t kSyncAhead = 512 * 1024;
+  if (!set.syncAhead || !output.replace || (output.unsynced += n) < kSyncAhead) return 0;
+  if (output.syncingAhead.valid()) {
+    if (output.syncingAhead.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+      return 0;  // one at a time
+    if (const int err = output.syncingAhead.get()) return err;
+  }
+  output.unsynced = 0;
+  output.syncingAhead = onThreadOfItsOwn(syncNewFile, output.fd);
+  // Where the run has one core to share with the sync, the sync begins now, not when the
+  // run's time on the core is up.
+  sched_yield();
+  return 0;
 }
 
 void restartOutput(OutputFile& output) {

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <future>
 #include <string>
 #include <vector>
@@ -28,10 +29,15 @@ struct OutputFile {
   bool begun = false;        // in place: its writing has begun, so its old bytes are gone
   bool hadOld = false;       // a file stood at the target when the output was decided
   struct stat old {};        // that file, whose mode, owner and group the new file takes
+  // A sync of what is written so far, begun while the writing goes on (see noteWritten), and
+  // the bytes written since the last one began.
+  std::future<int> syncingAhead;
+  std::uint64_t unsynced = 0;
 };
 
 struct OutputSet {
   std::vector<OutputFile> outputs;
+  bool syncAhead = false;  // new files begin syncing as they are written (see noteWritten)
 };
 
 // What a run that did not complete left of its outputs, for the line that says so.
@@ -58,9 +64,14 @@ OutputFile* findOutput(OutputSet& set, const std::string& hostPath);
 // The output is finished once its sync is found done (by awaitOutput or the commit). Raises
 // the output's error when a step fails; it then stays unfinished.
 void finishOutput(OutputFile& output);
-// Waits for the output's sync, if one is under way; raises its error when it failed, and the
-// output then stays unfinished.
+// Waits for the output's syncs, if any is under way; raises the error of one that failed, and
+// the output then stays unfinished.
 void awaitOutput(OutputFile& output);
+// Counts n more bytes written to the output's new file. With the set's syncAhead, past some
+// hundreds of KB since the last, a sync of what is written begins on a thread of its own, so
+// that the disk takes the file in while the run writes the rest and the sync at its finish
+// waits for only the last part. The error number of an earlier such sync that failed, or 0.
+int noteWritten(const OutputSet& set, OutputFile& output, std::size_t n);
 // Empties an unfinished replacement's new file for a fresh write.
 void restartOutput(OutputFile& output);
 
