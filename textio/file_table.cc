@@ -49,9 +49,8 @@ void flushBuffer(FileTable& files, OpenFile& file) {
     done += static_cast<size_t>(n);
   }
   file.outputSize = 0;
-  if (OutputFile* output = findOutput(files.outputs, file.path))
-    if (const int err = noteWritten(files.outputs, *output, done))
-      raiseFileError(ioErrorNumber(err), file);
+  if (const int err = noteWritten(files.outputs, file.path, done))
+    raiseFileError(ioErrorNumber(err), file);
 }
 
 void checkNotOpenElsewhere(FileTable& files, const std::string& path) {

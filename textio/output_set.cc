@@ -334,9 +334,12 @@ void finishOutput(OutputFile& output) {
   startSync(output);
 }
 
-int noteWritten(const OutputSet& set, OutputFile& output, std::size_t n) {
+int noteWritten(OutputSet& set, const std::string& hostPath, std::size_t n) {
   constexpr std::uint64_t kSyncAhead = 512 * 1024;
-  if (!set.syncAhead || !output.replace || (output.unsynced += n) < kSyncAhead) return 0;
+  if (!set.syncAhead) return 0;
+  OutputFile* const written = findOutput(set, hostPath);
+  if (!written || !written->replace || (written->unsynced += n) < kSyncAhead) return 0;
+  OutputFile& output = *written;
   if (output.syncingAhead.valid()) {
     if (output.syncingAhead.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
       return 0;  // one at a time

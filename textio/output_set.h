@@ -67,11 +67,12 @@ void finishOutput(OutputFile& output);
 // Waits for the output's syncs, if any is under way; raises the error of one that failed, and
 // the output then stays unfinished.
 void awaitOutput(OutputFile& output);
-// Counts n more bytes written to the output's new file. With the set's syncAhead, past some
-// hundreds of KB since the last, a sync of what is written begins on a thread of its own, so
-// that the disk takes the file in while the run writes the rest and the sync at its finish
-// waits for only the last part. The error number of an earlier such sync that failed, or 0.
-int noteWritten(const OutputSet& set, OutputFile& output, std::size_t n);
+// Counts n more bytes written to the new file of the output at a host path. With the set's
+// syncAhead, past some hundreds of KB since the last, a sync of what is written begins on a
+// thread of its own, so that the disk takes the file in while the run writes the rest and the
+// sync at its finish waits for only the last part. The error number of an earlier such sync
+// that failed, or 0.
+int noteWritten(OutputSet& set, const std::string& hostPath, std::size_t n);
 // Empties an unfinished replacement's new file for a fresh write.
 void restartOutput(OutputFile& output);
 
