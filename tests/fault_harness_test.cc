@@ -184,5 +184,19 @@ TEST(FaultHarnessTest, KilledAtRandomMoments) {
       sawNew, sawEarlier, inCommit);
 }
 
+// A large output written in place (a second hard link keeps it there) has no new file to
+// sync ahead: the run completes, and both names show the new work file.
+TEST(FaultHarnessTest, ALargeOutputWrittenInPlaceCompletes) {
+  const std::string down = manyCallersDown();
+  const auto fresh = newOutputs(down);
+  ScratchDir dir, outside;
+  writeEarlierBoard(dir.path, down);
+  ASSERT_EQ(link(dir.file("DOWNLOAD.WRK").c_str(), dir.file("DOWNLOAD.LNK").c_str()), 0);
+  const int status = waitBinary(startBinary(dir.path, kArgs, "/dev/null", outside.file("err")));
+  EXPECT_EQ(status, 0) << readFile(outside.file("err"));
+  EXPECT_EQ(outputsOf(dir.path), fresh);
+  EXPECT_EQ(readFile(dir.file("DOWNLOAD.LNK")), fresh.at("DOWNLOAD.WRK"));
+}
+
 }  // namespace
 }  // namespace quill::test
