@@ -196,9 +196,14 @@ std::future<int> onThreadOfItsOwn(int (*call)(int), int fd) {
 
 // Waits for the output's syncs under way: the error number of the first that failed, or 0.
 int awaitSync(OutputFile& output) {
-  const int ahead = output.syncingAhead.valid() ? output.syncingAhead.get() : 0;
+  int first = 0;
+  for (std::future<int>& ahead : output.syncsAhead) {
+    const int err = ahead.get();
+    if (first == 0) first = err;
+  }
+  output.syncsAhead.clear();
   const int last = output.syncing.valid() ? output.syncing.get() : 0;
-  return ahead != 0 ? ahead : last;
+  return first != 0 ? first : last;
 }
 
 // Begins the output's sync, so that the run goes on while the disk writes.
@@ -340,13 +345,20 @@ int noteWritten(OutputSet& set, const std::string& hostPath, std::size_t n) {
   OutputFile* const written = findOutput(set, hostPath);
   if (!written || !written->replace || (written->unsynced += n) < kSyncAhead) return 0;
   OutputFile& output = *written;
-  if (output.syncingAhead.valid()) {
-    if (output.syncingAhead.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-      return 0;  // one at a time
-    if (const int err = output.syncingAhead.get()) return err;
+  // The syncs that have ended, from the first, are taken in: a failure fails the output now.
+  std::vector<std::future<int>>& ahead = output.syncsAhead;
+  while (!ahead.empty() &&
+         ahead.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    const int err = ahead.front().get();
+    ahead.erase(ahead.begin());
+    if (err != 0) return err;
   }
+  // Each sync takes what was written since the one before; several under way keep the disk
+  // taking in the file while it is written, and a few at most keep the threads few.
+  constexpr std::size_t kAtOnce = 4;
+  if (ahead.size() >= kAtOnce) return 0;
   output.unsynced = 0;
-  output.syncingAhead = onThreadOfItsOwn(syncNewFile, output.fd);
+  ahead.push_back(onThreadOfItsOwn(syncNewFile, output.fd));
   // Where the run has one core to share with the sync, the sync begins now, not when the
   // run's time on the core is up.
   sched_yield();

@@ -29,9 +29,9 @@ struct OutputFile {
   bool begun = false;        // in place: its writing has begun, so its old bytes are gone
   bool hadOld = false;       // a file stood at the target when the output was decided
   struct stat old {};        // that file, whose mode, owner and group the new file takes
-  // A sync of what is written so far, begun while the writing goes on (see noteWritten), and
-  // the bytes written since the last one began.
-  std::future<int> syncingAhead;
+  // The syncs of what was written so far, begun while the writing goes on (see noteWritten),
+  // in the order they began, and the bytes written since the last one began.
+  std::vector<std::future<int>> syncsAhead;
   std::uint64_t unsynced = 0;
 };
 
@@ -69,9 +69,9 @@ void finishOutput(OutputFile& output);
 void awaitOutput(OutputFile& output);
 // Counts n more bytes written to the new file of the output at a host path. With the set's
 // syncAhead, past some hundreds of KB since the last, a sync of what is written begins on a
-// thread of its own, so that the disk takes the file in while the run writes the rest and the
-// sync at its finish waits for only the last part. The error number of an earlier such sync
-// that failed, or 0.
+// thread of its own (a few at most under way), so that the disk takes the file in while the
+// run writes the rest and the sync at its finish waits for only the last part. The error
+// number of an earlier such sync that failed, or 0.
 int noteWritten(OutputSet& set, const std::string& hostPath, std::size_t n);
 // Empties an unfinished replacement's new file for a fresh write.
 void restartOutput(OutputFile& output);
