@@ -128,8 +128,8 @@ TEST(FaultHarnessTest, TheNthCallFails) {
     failEachCall(call, kDown);
 }
 
-// A large last output begins its syncs while it is written (how many depends on the disk): a
-// failure of any of them fails the run like the sync at its finish.
+// A large last output begins a sync at every 512 KB while it is written, a few at most under
+// way at once: a failure of any of them fails the run like the sync at its finish.
 TEST(FaultHarnessTest, TheNthSyncFailsWhileALargeOutputIsWritten) {
   const int few = failEachCall("fdatasync", kDown);
   const int many = failEachCall("fdatasync", manyCallersDown());
